@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/inifile.h"
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "app/pollinggroup.h"
 #include "app/portsettings.h"
 #include "link/engine.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "calibration/currentoutput.h"
 #include "link/requestrecord.h"
 

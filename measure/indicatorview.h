@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "measure/indicator.h"
 
 class LedClock;

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "measure/infochannel.h"
 
 class LinkTimer;

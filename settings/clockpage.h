@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "link/requestrecord.h"
 #include "settings/deviceclock.h"
 

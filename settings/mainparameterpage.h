@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "link/requestrecord.h"
 #include "settings/mainparameters.h"
 

@@ -2,7 +2,7 @@
 #include <QGroupBox>
 #include <optional>
 
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "link/requestrecord.h"
 #include "settings/ratios.h"
 

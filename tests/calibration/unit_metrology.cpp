@@ -8,6 +8,10 @@
 #include "calibration/metrology.h"
 #include "link/frames.h"
 
+Q_DECLARE_METATYPE(RequestRecord)
+Q_DECLARE_METATYPE(metrology::State)
+Q_DECLARE_METATYPE(metrology::Event)
+
 using namespace metrology;
 
 namespace {
@@ -336,10 +340,6 @@ void MetrologyTest::inputs() {
     QVERIFY(!in.readingSeen());
     QVERIFY(!in.buttonEnabled(ian, refs));
 }
-
-Q_DECLARE_METATYPE(RequestRecord)
-Q_DECLARE_METATYPE(metrology::State)
-Q_DECLARE_METATYPE(metrology::Event)
 
 QTEST_GUILESS_MAIN(MetrologyTest)
 #include "unit_metrology.moc"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/inifile.h"
-#include "app/pagecontext.h"
+#include "link/pagecontext.h"
 #include "app/portsettings.h"
 #include "fakeport.h"
 #include "link/engine.h"
