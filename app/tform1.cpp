@@ -439,6 +439,9 @@ void TForm1::PageControlSetAllParamChange() {
 void TForm1::stopProcedures() {
     metrologyPage_->StopMetrology();
     currentOutputPage_->StopCurrentOutput();
+    // An unanswered follow-up read of a settings page repeats until answered; it must not go on
+    // at another page's line settings.
+    engine_->timerSetAuto()->stop();
 }
 
 // ---- Status line ----------------------------------------------------------------------

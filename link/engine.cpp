@@ -90,7 +90,7 @@ void LinkEngine::setReplyHandler(const QObject* owner, RequestCode code, ReplyHa
     }
 }
 
-void LinkEngine::dispatch(const quint8* reply, int length) {
+bool LinkEngine::dispatch(const quint8* reply, int length) {
     const Registration* chosen = nullptr;
     int sameCode = 0;
     const Registration* onlyOne = nullptr;
@@ -105,14 +105,20 @@ void LinkEngine::dispatch(const quint8* reply, int length) {
     if (!chosen && sameCode == 1)
         chosen = onlyOne;
     if (!chosen) {
-        if (sameCode > 1)
+        // Codes without any handler complete as the device tools do; a reply that several
+        // pages could own must not be confirmed to the operator as if one of them took it.
+        if (sameCode > 1) {
             qCWarning(lcLink) << "reply to code" << int(outstandingCode_)
-                              << "has no handler of its sender";
-        return;
+                              << "sent without a sender: none of its" << sameCode
+                              << "handlers takes it";
+            return false;
+        }
+        return true;
     }
     // The handler may register or remove handlers; call a copy.
     ReplyHandler handler = chosen->handler;
     handler(reply, length);
+    return true;
 }
 
 void LinkEngine::notify(const QString& text) {
@@ -218,7 +224,7 @@ bool LinkEngine::SendInquiry(const RequestRecord& r) {
                               r.RegisterCount);
     if (!transmit(r, requestFrame_.data(), n, r.ReplyLength, false, true))
         return false;
-    emit inquirySent();
+    emit inquirySent(r);
     ++stats_.total;
     emit counterChanged(LinkCounter::Total);
     return true;
@@ -366,10 +372,10 @@ void LinkEngine::ComPortTriggerAvail(int count) {
         return;
     }
 
-    dispatch(replyBuffer_.data(), length);
+    const bool taken = dispatch(replyBuffer_.data(), length);
     procedures_->ProcedureFailures = 0;
     emit replyCompleted();
-    emit statusText(QString::fromUtf8(linktext::kSuccess));
+    emit statusText(QString::fromUtf8(taken ? linktext::kSuccess : linktext::kNotHandled));
     lamp1_.setVisible(false);
     lamp2_.setVisible(false);
     lamp3_.setLit(false);
@@ -406,8 +412,8 @@ void LinkEngine::TimerWaitAnswTimer() {
     lamp3_.setLitColor(LampState::kRed);
     lamp3_.setLit(false);
     procedures_->CalibrationWritePending = false;
-    if (!procedures_->anyActive())
-        timerSetAuto_->setEnabled(false);
+    // The sequencing timer goes on: an unanswered follow-up read (the displayed parameters, the
+    // ratios) is sent again at its next tick until it is answered.
     emit timedOut();
 }
 

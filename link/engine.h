@@ -127,8 +127,8 @@ class LinkEngine : public QObject {
   signals:
     // A request left (after the send operation's own steps); `code` is its code.
     void requestSent(RequestCode code);
-    // SendInquiry went out: the polling timer takes its period now.
-    void inquirySent();
+    // SendInquiry went out with `r`: the polling timer takes its period now, and repeats `r`.
+    void inquirySent(const RequestRecord& r);
     // A send operation could not put its frame on the line (the port failed or is gone).
     void sendFailed();
     // A complete reply is waiting, before its checksum is known.
@@ -165,7 +165,9 @@ class LinkEngine : public QObject {
     void handleException();
     void closeExchange(quint64 sendsBefore, bool failed);
     bool wellFormed(int length) const;
-    void dispatch(const quint8* reply, int length);
+    // False when the reply is left unhandled because its code has several handlers and the
+    // request named none of them.
+    bool dispatch(const quint8* reply, int length);
     void flushNotices();
 
     struct Registration {
@@ -217,6 +219,8 @@ namespace linktext {
 inline const char* const kSuccess = "  Операция завершена успешно";
 inline const char* const kChecksumError = "  Ошибка контрольной суммы !";
 inline const char* const kNoReply = "  Нет ответа от устройства !";
+// A reply that no page took (its request named no sender and several pages handle its code).
+inline const char* const kNotHandled = "  Ответ получен, но не обработан !";
 inline const char* const kReceiveError = " Ошибка приема информации !";
 // The report of a number field that does not hold a number when a request needs it.
 inline QString NotANumber(const QString& text) {

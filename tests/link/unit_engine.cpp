@@ -99,8 +99,9 @@ class EngineTest : public QObject {
     void replyGoesToThePageThatSentIt();
     void pauseHoldsEveryTimedSend();
     void onlyStampingSendsMeasureReplyTime();
-    void followUpStopsWithoutProcedure_data();
-    void followUpStopsWithoutProcedure();
+    void followUpStopsOnlyAfterException_data();
+    void followUpStopsOnlyAfterException();
+    void replyThatNoHandlerTakesIsNotASuccess();
     void addressZeroIsNeverSent();
     void requestSentFromHandlerKeepsItsReply();
     void messagesWaitForTheEndOfTheExchange();
@@ -316,6 +317,32 @@ void EngineTest::codesWithoutHandlerStillComplete() {
     QCOMPARE(f.procedures.ProcedureFailures, quint16(0));
 }
 
+// Two pages handle the code and the request named neither: the reply goes nowhere, and the
+// operator must not read "success" for it.
+void EngineTest::replyThatNoHandlerTakesIsNotASuccess() {
+    Fixture f;
+    QObject pageA, pageB;
+    int taken = 0;
+    for (QObject* page : {&pageA, &pageB})
+        f.engine.setReplyHandler(page, RequestCode::SetupBlockWrite,
+                                 [&](const quint8*, int) { ++taken; });
+    f.engine.setReplyHandler(nullptr, RequestCode::SetupBlockWrite, {});
+    const quint16 words[3] = {1, 2, 3};
+    RequestRecord r = PreparedRecord(RequestCode::SetupBlockWrite);  // no sender
+    r.WordValues = words;
+    QVERIFY(f.engine.SendInquiryWriteBlock(r));
+    f.port.deliver(replies::withCrc(f.port.lastWritten().left(6)));
+    QCOMPARE(taken, 0);
+    QCOMPARE(f.hooks.statuses, QStringList{QStringLiteral("  Ответ получен, но не обработан !")});
+    QVERIFY(!f.engine.awaitingReply());
+    // With its sender named the same reply is taken and reported as done.
+    r.Sender = &pageB;
+    QVERIFY(f.engine.SendInquiryWriteBlock(r));
+    f.port.deliver(replies::withCrc(f.port.lastWritten().left(6)));
+    QCOMPARE(taken, 1);
+    QCOMPARE(f.hooks.statuses.last(), QString::fromUtf8(linktext::kSuccess));
+}
+
 void EngineTest::sequencingTickSendsCurrentRequest() {
     Fixture f;
     f.procedures.MetrologyActive = true;  // keeps the timer through the time-outs
@@ -485,34 +512,59 @@ void EngineTest::onlyStampingSendsMeasureReplyTime() {
     QVERIFY(f.engine.sendTimeCurrent());
 }
 
-void EngineTest::followUpStopsWithoutProcedure_data() {
+void EngineTest::followUpStopsOnlyAfterException_data() {
+    QTest::addColumn<int>("code");
     QTest::addColumn<bool>("exception");
     QTest::addColumn<bool>("procedure");
     QTest::addColumn<bool>("keepsRunning");
-    QTest::newRow("time-out, no procedure") << false << false << false;
-    QTest::newRow("exception, no procedure") << true << false << false;
-    QTest::newRow("time-out, metrology") << false << true << true;
-    QTest::newRow("exception, metrology") << true << true << true;
+    for (int code : {int(RequestCode::IndicatorSetup), int(RequestCode::RatioRead)}) {
+        const QByteArray c = QByteArray::number(code);
+        QTest::newRow(c + ", time-out, no procedure") << code << false << false << true;
+        QTest::newRow(c + ", exception, no procedure") << code << true << false << false;
+        QTest::newRow(c + ", time-out, metrology") << code << false << true << true;
+        QTest::newRow(c + ", exception, metrology") << code << true << true << true;
+    }
 }
 
-void EngineTest::followUpStopsWithoutProcedure() {
+// An unanswered follow-up read is sent again every second until it is answered; only a
+// refusal stops the timer, since after one the engine falls back to the reading poll, which a
+// settings page must not send.
+void EngineTest::followUpStopsOnlyAfterException() {
+    QFETCH(int, code);
     QFETCH(bool, exception);
     QFETCH(bool, procedure);
     QFETCH(bool, keepsRunning);
     Fixture f;
     f.procedures.MetrologyActive = procedure;
-    f.setCurrent(4);
+    f.setCurrent(code);
     f.engine.timerSetAuto()->start();
     f.clock.advance(500);
     QCOMPARE(f.port.written.size(), 1);
-    if (exception)
+    const QByteArray request = f.port.lastWritten();
+    if (exception) {
         f.port.deliver(QByteArray::fromHex("018302c0f1"));
-    else
+    } else {
         f.clock.advance(3000);
+        QCOMPARE(f.hooks.timedOut, 1);
+    }
     QCOMPARE(f.engine.timerSetAuto()->isEnabled(), keepsRunning);
     const int sent = f.port.written.size();
     f.clock.advance(5000);
-    QCOMPARE(f.port.written.size() > sent, keepsRunning);
+    if (!keepsRunning) {
+        QCOMPARE(f.port.written.size(), sent);
+        return;
+    }
+    QCOMPARE(f.port.written.size(), sent + 5);  // one send a second
+    if (exception)
+        return;  // a procedure goes on with its reading poll
+    QCOMPARE(f.port.lastWritten(), request);
+    // The reply ends the repetition when its handler stops the timer, as the pages' do.
+    f.engine.setReplyHandler(nullptr, RequestCode(code),
+                             [&](const quint8*, int) { f.engine.timerSetAuto()->stop(); });
+    f.port.deliver(readReply(f.records[code].RegisterCount));
+    const int answered = f.port.written.size();
+    f.clock.advance(5000);
+    QCOMPARE(f.port.written.size(), answered);
 }
 
 void EngineTest::addressZeroIsNeverSent() {
