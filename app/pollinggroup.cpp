@@ -77,7 +77,10 @@ PollingGroup::PollingGroup(LinkEngine* engine, LinkTimer* timerAuto, PollingHost
     connect(BitBtnStart, &QPushButton::clicked, this, &PollingGroup::BitBtnStartClick);
     connect(ButtonStatClear, &QPushButton::clicked, this, &PollingGroup::ButtonStatClearClick);
     connect(timerAuto_, &LinkTimer::timeout, this, &PollingGroup::TimerAutoTimer);
-    connect(engine_, &LinkEngine::inquirySent, this, &PollingGroup::PollingTimerStep);
+    connect(engine_, &LinkEngine::inquirySent, this, [this](const RequestRecord& sent) {
+        takeInquiry(sent);
+        PollingTimerStep();
+    });
     connect(engine_, &LinkEngine::replyCompleted, this, &PollingGroup::ShowReplyTime);
     connect(engine_, &LinkEngine::counterChanged, this, &PollingGroup::ShowCounter);
     connect(engine_, &LinkEngine::replyArrived, this, [this] { setStartEnabled(true); });
@@ -136,9 +139,20 @@ void PollingGroup::BitBtnStartClick() {
     r.RegisterCount = preset.RegisterCount;
     r.ReplyLength = preset.ReplyLength;
     r.Code = preset.Code;
+    r.Sender = nullptr;
+    mainRequestFilled_ = true;
     // A read that could not go out must not leave the button waiting for a reply.
     if (!engine_->SendInquiry(r) && !polling_)
         BitBtnStart->setEnabled(true);
+}
+
+// Every read that SendInquiry sends is the one polling repeats: with "Авто опрос" ticked, a
+// read of the main parameters or of the clock is repeated at the period, its reply going to
+// the page that sent it.
+void PollingGroup::takeInquiry(const RequestRecord& sent) {
+    if (&sent != &MainRequest)
+        MainRequest = sent;
+    mainRequestFilled_ = true;
 }
 
 void PollingGroup::PollingTimerStep() {
@@ -160,7 +174,8 @@ void PollingGroup::PollingTimerStep() {
 }
 
 void PollingGroup::TimerAutoTimer() {
-    if (!CheckBoxAuto->isChecked())
+    // A record never filled has no address and no register to ask for.
+    if (!CheckBoxAuto->isChecked() || !mainRequestFilled_)
         return;
     host_->setPollingAddressEnabled(false);
     engine_->lamp3().setLit(true);

@@ -49,14 +49,18 @@ class PollingGroup : public QGroupBox {
     bool polling() const { return polling_; }
     void setStartEnabled(bool on);
 
-    // The record of the single reads and of automatic polling.
+    // The record of the single reads and of automatic polling: what SendInquiry sent last,
+    // whoever sent it (the read button, the main parameters, the clock).
     RequestRecord MainRequest;
 
   private:
+    void takeInquiry(const RequestRecord& sent);
+
     LinkEngine* engine_;
     LinkTimer* timerAuto_;
     PollingHost* host_;
     bool polling_ = false;
+    bool mainRequestFilled_ = false;
 
     QPushButton* BitBtnStart;
     QCheckBox* CheckBoxAuto;

@@ -45,6 +45,9 @@ class PollingGroupTest : public QObject {
     void controls();
     void fieldsAreNamedByTheirCaptions();
     void largestReplyTimeIgnoresStaleStamps();
+    void autoPollingRepeatsTheLastInquiry_data();
+    void autoPollingRepeatsTheLastInquiry();
+    void neverFilledRecordIsNotRepeated();
 };
 
 void PollingGroupTest::controls_data() {
@@ -129,6 +132,58 @@ void PollingGroupTest::largestReplyTimeIgnoresStaleStamps() {
     g.bench.clock.advance(15);
     g.bench.port.deliver(g.bench.port.lastWritten());
     QCOMPARE(g.text("StaticTextMax"), QStringLiteral("40mc"));
+}
+
+void PollingGroupTest::autoPollingRepeatsTheLastInquiry_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("main parameters")
+        << int(RequestCode::MainParameters) << QByteArray("07 03 02 00 00 0a c4 13");
+    QTest::newRow("clock") << int(RequestCode::ClockRead) << QByteArray("07 03 09 00 00 07 07 f2");
+}
+
+// With "Авто опрос" ticked, a read that another page sends through SendInquiry is the one the
+// polling timer repeats; its replies still reach that page, and the button keeps "Читать".
+void PollingGroupTest::autoPollingRepeatsTheLastInquiry() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, frame);
+    Group g;
+    QObject page;
+    int replies = 0;
+    g.bench.engine.setReplyHandler(&page, RequestCode(code),
+                                   [&](const quint8*, int) { ++replies; });
+    g.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+    RequestRecord read = PreparedRecord(RequestCode(code), &page);
+    read.SlaveAddress = 7;
+    QVERIFY(g.bench.engine.SendInquiry(read));
+    QCOMPARE(g.bench.takeWritten(), QStringList{QString::fromLatin1(frame)});
+    QVERIFY(g.timerAuto->isEnabled());
+    QVERIFY(!g.host.addressEnabled);
+    for (int round = 1; round <= 3; ++round) {
+        g.bench.port.deliver(replies::read(QList<quint16>(read.RegisterCount, 1), 7));
+        QCOMPARE(replies, round);
+        g.bench.clock.advance(100);
+        QCOMPARE(g.bench.takeWritten(), QStringList{QString::fromLatin1(frame)});
+    }
+    QCOMPARE(g.get<QPushButton>("BitBtnStart")->text(), QStringLiteral("     Читать"));
+    QVERIFY(g.bench.messages.take().isEmpty());
+    // Unticking ends the repetition.
+    g.bench.port.deliver(replies::read(QList<quint16>(read.RegisterCount, 1), 7));
+    g.get<QCheckBox>("CheckBoxAuto")->setChecked(false);
+    g.bench.clock.advance(1000);
+    QVERIFY(g.bench.port.written.isEmpty());
+}
+
+// The polling timer running before any read was sent (nothing filled the record yet) sends
+// nothing and reports nothing.
+void PollingGroupTest::neverFilledRecordIsNotRepeated() {
+    Group g;
+    g.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+    g.timerAuto->start();
+    g.bench.clock.advance(1000);
+    QVERIFY(g.bench.port.written.isEmpty());
+    QVERIFY(g.bench.messages.take().isEmpty());
+    QCOMPARE(g.bench.engine.statistics().total, 0u);
 }
 
 QTEST_MAIN(PollingGroupTest)
