@@ -47,12 +47,14 @@ bool BlankedInTwoElement(int code) {
     return ValidCode(code) && (kTwoElementBlanked & (1u << code)) != 0;
 }
 
-double ClampSetpoint(const SetpointRule& rule, double percent) {
-    return std::clamp(percent, double(rule.underMin), double(rule.overMax));
+double ClampSetpoint(const SetpointRule& rule, Setpoint which, double percent) {
+    return which == Setpoint::Over ? std::min(percent, double(rule.overMax))
+                                   : std::max(percent, double(rule.underMin));
 }
 
-double ClampTyped(double percent) {
-    return std::clamp(percent, -kTypedLimit, kTypedLimit);
+double ClampTyped(Setpoint which, double percent) {
+    return which == Setpoint::Over ? std::min(percent, kTypedLimit)
+                                   : std::max(percent, -kTypedLimit);
 }
 
 bool RemoteSaveAllowed(const std::array<int, kLineCount>& codes, int scheme) {

@@ -88,12 +88,16 @@ const SetpointRule* RuleFor(int code);
 // True for a code of kTwoElementBlanked.
 bool BlankedInTwoElement(int code);
 
-// A setpoint held to its group's range, both setpoints the same range: an over-limit may not
-// fall below the group's lowest value, nor an under-limit rise above its highest.
-double ClampSetpoint(const SetpointRule& rule, double percent);
+// Which of a line's two setpoints a value is.
+enum class Setpoint { Over, Under };
 
-// A typed setpoint held to +-kTypedLimit, whatever its line shows.
-double ClampTyped(double percent);
+// A setpoint held to its group: an over-limit is held only from above (at the group's highest
+// value), an under-limit only from below (at its lowest). An over-limit below the group's
+// range, or an under-limit above it, is the operator's choice and stays.
+double ClampSetpoint(const SetpointRule& rule, Setpoint which, double percent);
+
+// A typed setpoint held to kTypedLimit from the same side, whatever its line shows.
+double ClampTyped(Setpoint which, double percent);
 
 // Whether the settings may be written: always in the three-element scheme; otherwise only
 // while no line shows a parameter of kTwoElementBlanked (no selection counts as allowed).
@@ -113,8 +117,9 @@ struct Settings {
 // 03 00 F0 and its checksum. `out` holds at least kReadRequestLength bytes.
 int BuildReadRequest(quint8* out);
 
-// The write frame of `s`; the setpoints go as fractions (percent x 0.01). A code or scheme of
-// kNone goes as 0xFF; callers refuse such a write before they build it.
+// The write frame of `s`; the setpoints go as fractions (percent x 0.01). A line without a
+// parameter (kNone) goes as code 0xFF, a blank line of the indicator; so would a scheme of
+// kNone, which callers refuse before they build the frame.
 std::array<quint8, kFrameLength> BuildWriteFrame(const Settings& s);
 
 // The settings in a read reply of at least kFrameLength bytes; nullopt for a shorter one. A

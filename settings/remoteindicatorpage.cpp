@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "link/engine.h"
@@ -213,10 +214,11 @@ void RemoteIndicatorPage::updateLine(int line, LineUpdate how) {
             under->setText(formatPercent(rule->defaultUnder));
             break;
         case LineUpdate::Clamp:
-            for (QLineEdit* e : {over, under}) {
+            for (const auto& [e, which] :
+                 {std::pair{over, ri::Setpoint::Over}, std::pair{under, ri::Setpoint::Under}}) {
                 const std::optional<double> v = parsePercent(e->text());
-                if (v && ri::ClampSetpoint(*rule, *v) != *v)
-                    e->setText(formatPercent(ri::ClampSetpoint(*rule, *v)));
+                if (v && ri::ClampSetpoint(*rule, which, *v) != *v)
+                    e->setText(formatPercent(ri::ClampSetpoint(*rule, which, *v)));
             }
             break;
         case LineUpdate::Keep:
@@ -232,7 +234,11 @@ void RemoteIndicatorPage::reevaluateLines() {
     allowSave();
 }
 
-void RemoteIndicatorPage::RGSchemaClick() {
+void RemoteIndicatorPage::RGSchemaClick(int id) {
+    // A click on the scheme already checked is no choice: the lines keep what they show.
+    if (id == schemeClicked_)
+        return;
+    schemeClicked_ = id;
     for (int i = 0; i < ri::kLineCount; ++i)
         UpdateIndicatorLine(i, true);
 }
@@ -272,11 +278,14 @@ void RemoteIndicatorPage::setpointChange(QLineEdit* edit) {
 }
 
 void RemoteIndicatorPage::setpointExit(QLineEdit* edit) {
+    const ri::Setpoint which = TEUstMax.end() != std::find(TEUstMax.begin(), TEUstMax.end(), edit)
+                                   ? ri::Setpoint::Over
+                                   : ri::Setpoint::Under;
     const std::optional<double> v = parsePercent(edit->text());
     if (!v)
         edit->setText(formatPercent(0));
-    else if (ri::ClampTyped(*v) != *v)
-        edit->setText(formatPercent(ri::ClampTyped(*v)));
+    else if (ri::ClampTyped(which, *v) != *v)
+        edit->setText(formatPercent(ri::ClampTyped(which, *v)));
     for (int i = 0; i < ri::kLineCount; ++i)
         UpdateIndicatorLine(i, false);
 }
@@ -311,8 +320,9 @@ void RemoteIndicatorPage::BitBtnReadClick() {
 }
 
 void RemoteIndicatorPage::BitBtnSaveClick() {
-    // Nothing goes out that the indicator would take for a parameter or a setpoint it cannot
-    // show: a line without a parameter would go as code 0xFF, an empty setpoint has no value.
+    // A line without a parameter goes as code 0xFF, a blank line of the indicator. Nothing goes
+    // out with a setpoint that has no value: an empty one, or one too large for the frame's
+    // single precision.
     ri::Settings s;
     bool complete = RemoteSaveAllowed() && scheme() != ri::kNone;
     for (int i = 0; i < ri::kLineCount && complete; ++i) {
@@ -320,7 +330,8 @@ void RemoteIndicatorPage::BitBtnSaveClick() {
         l.code = parameterCode(i);
         const std::optional<double> over = parsePercent(TEUstMax[size_t(i)]->text());
         const std::optional<double> under = parsePercent(TEUstMin[size_t(i)]->text());
-        complete = l.code != ri::kNone && over && under;
+        complete = over && under && std::isfinite(float(*over * 0.01)) &&
+                   std::isfinite(float(*under * 0.01));
         if (complete) {
             l.overPercent = *over;
             l.underPercent = *under;
@@ -358,10 +369,19 @@ void RemoteIndicatorPage::showSettings(const ri::Settings& s) {
         TEUstMin[size_t(i)]->setText(formatPercent(l.underPercent));
     }
     setScheme(s.scheme);
-    reevaluateLines();
+    // What the indicator holds is shown, also for a line the two-element scheme has no
+    // information for: that line is only held from editing, and the write blocked, until the
+    // operator changes it.
+    for (int i = 0; i < ri::kLineCount; ++i) {
+        const bool held = scheme() == ri::kTwoElement && ri::BlankedInTwoElement(parameterCode(i));
+        TEUstMax[size_t(i)]->setEnabled(!held);
+        TEUstMin[size_t(i)]->setEnabled(!held);
+    }
+    allowSave();
 }
 
 void RemoteIndicatorPage::setScheme(int schemeIndex) {
+    schemeClicked_ = schemeIndex;
     if (QAbstractButton* b = schemeButtons_->button(schemeIndex)) {
         b->setChecked(true);
         return;

@@ -58,7 +58,7 @@ class RemoteIndicatorPage : public QWidget {
 
     void updateLine(int line, LineUpdate how);
     void reevaluateLines();
-    void RGSchemaClick();
+    void RGSchemaClick(int id);
     void setpointEnter(QLineEdit* edit);
     void setpointChange(QLineEdit* edit);
     void setpointExit(QLineEdit* edit);
@@ -80,4 +80,6 @@ class RemoteIndicatorPage : public QWidget {
     QPushButton* BitBtnSave = nullptr;
     QPushButton* BitBtnRead = nullptr;
     QWidget* buttonRow_ = nullptr;
+    // The scheme checked before the operator's click (kNone after a reply without one).
+    int schemeClicked_ = remoteindicator::kThreeElement;
 };

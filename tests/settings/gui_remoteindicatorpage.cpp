@@ -165,8 +165,9 @@ class RemoteIndicatorPageTest : public QObject {
     void enteringResetsToDefaults();
     void currentLineHeldToItsGroup();
     void powerLineHeldTwice();
-    void bothSetpointsHeldToTheGroupRange_data();
-    void bothSetpointsHeldToTheGroupRange();
+    void setpointsHeldFromTheirOwnSide_data();
+    void setpointsHeldFromTheirOwnSide();
+    void clickOnCheckedSchemeChangesNothing();
     void twoElementBlanksPhaseLines_data();
     void twoElementBlanksPhaseLines();
     void changeRestoresPreviousText();
@@ -174,6 +175,8 @@ class RemoteIndicatorPageTest : public QObject {
     void writeInRussianLocale();
     void writeRefusedWhenIncomplete_data();
     void writeRefusedWhenIncomplete();
+    void blankLineGoesAsNoParameter_data();
+    void blankLineGoesAsNoParameter();
     void readShowsReply();
     void readReplySchemeKeepsSetpoints();
     void exchangesKeepOperatorInput();
@@ -276,25 +279,30 @@ void RemoteIndicatorPageTest::powerLineHeldTwice() {
     QCOMPARE(f.over(2)->text(), QStringLiteral("150"));
 }
 
-void RemoteIndicatorPageTest::bothSetpointsHeldToTheGroupRange_data() {
+void RemoteIndicatorPageTest::setpointsHeldFromTheirOwnSide_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("overEdit");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("held");
+    QTest::newRow("current, over-limit above") << 3 << true << "140"
+                                               << "130";
+    QTest::newRow("power, under-limit below") << 9 << false << "-300"
+                                              << "-130";
     QTest::newRow("current, over-limit below") << 3 << true << "-50"
-                                               << "0";
+                                               << "-50";
     QTest::newRow("current, under-limit above") << 3 << false << "200"
-                                                << "130";
+                                                << "200";
     QTest::newRow("power, over-limit below") << 9 << true << "-300"
-                                             << "-130";
+                                             << "-300";
     QTest::newRow("frequency, under-limit above") << 25 << false << "120"
-                                                  << "100";
+                                                  << "120";
     QTest::newRow("voltage, over-limit below") << 6 << true << "-1"
-                                               << "0";
+                                               << "-1";
 }
 
-// An over-limit may not fall below its group's range, nor an under-limit rise above it.
-void RemoteIndicatorPageTest::bothSetpointsHeldToTheGroupRange() {
+// An over-limit is held only from above and an under-limit only from below, by the typed
+// limit and by the line's group alike.
+void RemoteIndicatorPageTest::setpointsHeldFromTheirOwnSide() {
     QFETCH(int, code);
     QFETCH(bool, overEdit);
     QFETCH(QString, typed);
@@ -338,6 +346,30 @@ void RemoteIndicatorPageTest::twoElementBlanksPhaseLines() {
     QVERIFY(f.lineEnabled(0));
     QVERIFY(f.save()->isEnabled());
     QCOMPARE(f.over(0)->text(), QString::number(ri::RuleFor(code)->defaultOver));
+}
+
+// Only a change of the scheme resets the lines: a click on the one already checked keeps what
+// the operator typed or a read showed.
+void RemoteIndicatorPageTest::clickOnCheckedSchemeChangesNothing() {
+    Fixture f;
+    f.page.pageEntered();
+    f.typeInto(f.over(1), QStringLiteral("111"));
+    const QStringList before = f.setpoints();
+    QCOMPARE(before.at(2), QStringLiteral("111"));
+    f.clickScheme(ri::kThreeElement);
+    QCOMPARE(f.setpoints(), before);
+
+    // The same after a read that set the scheme.
+    f.page.BitBtnReadClick();
+    ri::Settings s;
+    s.lines = {{{3, 110, 10}, {6, 140, 5}, {21, 50, -50}}};
+    s.scheme = ri::kTwoElement;
+    f.bench.port.deliver(frameOf(s));
+    f.clickScheme(ri::kTwoElement);
+    QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "50", "-50"}));
+    // A real change still resets.
+    f.clickScheme(ri::kThreeElement);
+    QCOMPARE(f.setpoints(), QStringList({"120", "0", "130", "0", "120", "-120"}));
 }
 
 void RemoteIndicatorPageTest::changeRestoresPreviousText() {
@@ -400,10 +432,9 @@ void RemoteIndicatorPageTest::writeInRussianLocale() {
 
 void RemoteIndicatorPageTest::writeRefusedWhenIncomplete_data() {
     QTest::addColumn<int>("what");
-    QTest::newRow("no parameter") << 0;
-    QTest::newRow("typed text no item") << 1;
     QTest::newRow("empty setpoint") << 2;
     QTest::newRow("no scheme") << 3;
+    QTest::newRow("setpoint beyond single precision") << 4;
 }
 
 // Nothing goes out and the buttons stay usable.
@@ -412,12 +443,8 @@ void RemoteIndicatorPageTest::writeRefusedWhenIncomplete() {
     Fixture f;
     f.page.pageEntered();
     switch (what) {
-        case 0:
-            f.choose(1, -1);
-            break;
-        case 1:
-            f.selector(1)->setEditText(QStringLiteral("Ток"));
-            QCOMPARE(f.page.parameterCode(1), ri::kNone);
+        case 4:
+            f.over(1)->setText(QStringLiteral("-1e41"));  // pasted; no key makes it
             break;
         case 2:
             f.under(2)->clear();
@@ -440,6 +467,43 @@ void RemoteIndicatorPageTest::writeRefusedWhenIncomplete() {
     QVERIFY(!f.bench.engine.awaitingReply());
     QVERIFY(f.save()->isEnabled());
     QVERIFY(f.read()->isEnabled());
+}
+
+void RemoteIndicatorPageTest::blankLineGoesAsNoParameter_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("selector cleared") << false;
+    QTest::newRow("typed text no item") << true;
+}
+
+// A line without a parameter is a valid set-up (a blank line of the indicator): it goes out
+// as code 0xFF with its setpoints, and a read of it can be written back unchanged.
+void RemoteIndicatorPageTest::blankLineGoesAsNoParameter() {
+    QFETCH(bool, typed);
+    Fixture f;
+    f.page.pageEntered();
+    if (typed)
+        f.selector(1)->setEditText(QStringLiteral("Ток"));
+    else
+        f.choose(1, -1);
+    QCOMPARE(f.page.parameterCode(1), ri::kNone);
+    QVERIFY(f.save()->isEnabled());
+    f.page.BitBtnSaveClick();
+    QVERIFY(f.bench.messages.take().isEmpty());
+    ri::Settings s;
+    s.lines = {{{0, 130, 0}, {ri::kNone, 120, 0}, {9, 120, -120}}};
+    QCOMPARE(f.bench.port.written.size(), 1);
+    const QByteArray sent = f.bench.port.lastWritten();
+    QCOMPARE(sent, frameOf(s));
+    QCOMPARE(quint8(sent.at(3 + 17)), quint8(0xFF));
+    f.deliverWriteReply();
+
+    // Read back with the blank line and written again: the same frame.
+    f.page.BitBtnReadClick();
+    f.bench.port.deliver(sent);
+    QCOMPARE(f.selector(1)->currentIndex(), -1);
+    f.bench.port.written.clear();
+    f.page.BitBtnSaveClick();
+    QCOMPARE(f.bench.port.written, QList<QByteArray>{sent});
 }
 
 void RemoteIndicatorPageTest::readShowsReply() {
@@ -467,8 +531,7 @@ void RemoteIndicatorPageTest::readShowsReply() {
     QVERIFY(f.read()->isEnabled());
 }
 
-// The scheme read with the setpoints must not reset them; lines the two-element scheme has no
-// information for are blanked as if the operator had chosen them.
+// The scheme read with the setpoints must not reset them.
 void RemoteIndicatorPageTest::readReplySchemeKeepsSetpoints() {
     Fixture f;
     f.page.pageEntered();
@@ -481,11 +544,14 @@ void RemoteIndicatorPageTest::readReplySchemeKeepsSetpoints() {
     QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "50", "-50"}));
     QVERIFY(f.save()->isEnabled());
 
+    // A phase line read in the two-element scheme is shown as the indicator holds it; it is
+    // held from editing and the write blocked.
     f.page.BitBtnReadClick();
-    s.lines[2] = {9, 120, -120};
+    s.lines[2] = {9, 125, -110};
     f.bench.port.deliver(frameOf(s));
-    QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "", ""}));
+    QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "125", "-110"}));
     QVERIFY(!f.lineEnabled(2));
+    QVERIFY(f.lineEnabled(0));
     QVERIFY(!f.save()->isEnabled());
     QVERIFY(f.read()->isEnabled());
 
@@ -493,7 +559,7 @@ void RemoteIndicatorPageTest::readReplySchemeKeepsSetpoints() {
     f.page.BitBtnReadClick();
     s.scheme = ri::kThreeElement;
     f.bench.port.deliver(frameOf(s));
-    QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "120", "-120"}));
+    QCOMPARE(f.setpoints(), QStringList({"110", "10", "140", "5", "125", "-110"}));
     QVERIFY(f.lineEnabled(2));
     QVERIFY(f.save()->isEnabled());
 }

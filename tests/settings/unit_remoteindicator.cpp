@@ -1,6 +1,7 @@
 // The remote indicator's settings without widgets: the setpoint rules by parameter group, the
 // clamps, the write and read frames byte by byte, and when a write is allowed.
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 #include "link/crc.h"
@@ -104,8 +105,8 @@ void RemoteIndicatorTest::everyRuleHoldsItsDefaults() {
     for (const ri::SetpointRule& r : ri::kSetpointRules) {
         QVERIFY2((seen & r.codes) == 0, "a code in two groups");
         seen |= r.codes;
-        QCOMPARE(ri::ClampSetpoint(r, r.defaultOver), double(r.defaultOver));
-        QCOMPARE(ri::ClampSetpoint(r, r.defaultUnder), double(r.defaultUnder));
+        QCOMPARE(ri::ClampSetpoint(r, ri::Setpoint::Over, r.defaultOver), double(r.defaultOver));
+        QCOMPARE(ri::ClampSetpoint(r, ri::Setpoint::Under, r.defaultUnder), double(r.defaultUnder));
     }
     QCOMPARE(seen, ri::CodeRange(0, ri::kLastCode));
     for (int code : {ri::kNone, 29, 255}) {
@@ -116,26 +117,36 @@ void RemoteIndicatorTest::everyRuleHoldsItsDefaults() {
 
 void RemoteIndicatorTest::clamps_data() {
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("over");
     QTest::addColumn<double>("typed");
     QTest::addColumn<double>("held");
-    QTest::newRow("current above") << 3 << 140.0 << 130.0;
-    QTest::newRow("current below") << 3 << -5.0 << 0.0;
-    QTest::newRow("current inside") << 3 << 12.5 << 12.5;
-    QTest::newRow("voltage above") << 0 << 151.0 << 150.0;
-    QTest::newRow("power above") << 9 << 131.0 << 130.0;
-    QTest::newRow("power below") << 9 << -150.0 << -130.0;
-    QTest::newRow("power factor below") << 24 << -101.0 << -100.0;
-    QTest::newRow("frequency above") << 25 << 120.0 << 100.0;
-    QTest::newRow("frequency below") << 25 << -1.0 << 0.0;
+    QTest::newRow("current, over above") << 3 << true << 140.0 << 130.0;
+    QTest::newRow("current, under below") << 3 << false << -5.0 << 0.0;
+    QTest::newRow("current, inside") << 3 << true << 12.5 << 12.5;
+    QTest::newRow("voltage, over above") << 0 << true << 151.0 << 150.0;
+    QTest::newRow("power, over above") << 9 << true << 131.0 << 130.0;
+    QTest::newRow("power, under below") << 9 << false << -150.0 << -130.0;
+    QTest::newRow("power factor, under below") << 24 << false << -101.0 << -100.0;
+    QTest::newRow("frequency, over above") << 25 << true << 120.0 << 100.0;
+    QTest::newRow("frequency, under below") << 25 << false << -1.0 << 0.0;
+    // Each setpoint is held from its own side only.
+    QTest::newRow("current, over below") << 3 << true << -50.0 << -50.0;
+    QTest::newRow("current, under above") << 3 << false << 200.0 << 200.0;
+    QTest::newRow("power, over below") << 9 << true << -300.0 << -300.0;
+    QTest::newRow("frequency, under above") << 25 << false << 120.0 << 120.0;
 }
 
-// One range for both setpoints of a line: an over-limit may not fall below it, an under-limit
-// not rise above it.
+// An over-limit is held only from above, an under-limit only from below; the typed limit the
+// same way.
 void RemoteIndicatorTest::clamps() {
     QFETCH(int, code);
+    QFETCH(bool, over);
     QFETCH(double, typed);
     QFETCH(double, held);
-    QCOMPARE(ri::ClampSetpoint(*ri::RuleFor(code), typed), held);
+    const ri::Setpoint which = over ? ri::Setpoint::Over : ri::Setpoint::Under;
+    QCOMPARE(ri::ClampSetpoint(*ri::RuleFor(code), which, typed), held);
+    const double typedHeld = over ? std::min(typed, 150.0) : std::max(typed, -150.0);
+    QCOMPARE(ri::ClampTyped(which, typed), typedHeld);
 }
 
 void RemoteIndicatorTest::saveAllowed_data() {
