@@ -559,6 +559,8 @@ void TForm1::wireCalibration() {
     // A confirmed block write gives the calibration inputs back.
     connect(mainParameterPage_, &MainParameterPage::setupBlockWritten, this,
             [this] { metrologyPage_->SetCalibrationInputsEnabled(true); });
+    connect(clockPage_, &ClockPage::blockWriteConfirmed, this,
+            [this] { metrologyPage_->SetCalibrationInputsEnabled(true); });
 }
 
 // The main parameters: the window follows what the device was told, and the indicator view
