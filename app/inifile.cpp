@@ -8,9 +8,41 @@
 #include <QStringList>
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The temporary file that replaces `path` gets the old file's mode and, where the process may
+// give it away, its owner and group: a program run as root or a service account would otherwise
+// leave the operator a file that is root's (and one of mode 444 would become 644, as Qt copies
+// the permissions it sees for the current user, who as root may write anything).
+void keepModeAndOwner(const QString& path, int fd) {
+#ifdef Q_OS_UNIX
+    struct stat old {};
+    if (fd < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return;  // a new file: nothing to keep
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        // Without the right to give the file away, at least its group where the process is a
+        // member of it; otherwise it stays the process's own.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Nothing more the process may do.
+        }
+    }
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        // The file is the process's own; this cannot fail but for a vanished file system.
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(fd);
+#endif
+}
+
 // Far above any configuration file a person writes; a larger file is something else that
 // happens to carry the name, and reading it whole at every page switch would stall.
 constexpr qint64 kMaxSize = 1024 * 1024;
@@ -335,7 +367,10 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (doc.bom)
         data.prepend(kBom);
     QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    const bool opened = out.open(QIODevice::WriteOnly);
+    if (opened)
+        keepModeAndOwner(path_, out.handle());
+    if (!opened || out.write(data) != data.size() || !out.commit()) {
         error_ = QStringLiteral("Не удалось сохранить «%1»: файл настроек %2 не записан (%3)")
                      .arg(key, QFileInfo(path_).absoluteFilePath(), out.errorString());
         return false;

@@ -1,4 +1,6 @@
 // The configuration file and the port settings, on a fake port in an empty directory.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -96,6 +98,8 @@ class ConfigTest : public QObject {
     void unreadableFileIsNeverReplaced_data();
     void unreadableFileIsNeverReplaced();
     void directoryInPlaceOfFile();
+    void replacedFileKeepsModeAndOwner_data();
+    void replacedFileKeepsModeAndOwner();
     void portOverride();
     void skinName();
     void logicalNumber_data();
@@ -542,6 +546,52 @@ void ConfigTest::directoryInPlaceOfFile() {
     QCOMPARE(r.takeMessages().size(), 1);
     QCOMPARE(r.port.comNumber(), 4);
     QVERIFY(QFileInfo(kIni).isDir());
+}
+
+void ConfigTest::replacedFileKeepsModeAndOwner_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("640") << 0640 << false;
+    QTest::newRow("664") << 0664 << false;
+    QTest::newRow("444 read-only") << 0444 << false;
+    QTest::newRow("644, another user's") << 0644 << true;
+    QTest::newRow("444, another user's") << 0444 << true;
+}
+
+// A write replaces the file with a new one: it keeps the old one's mode, and its owner where
+// the process may give a file away (as root); a read-only file stays refused for a process
+// that may not write it.
+void ConfigTest::replacedFileKeepsModeAndOwner() {
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    const bool root = ::geteuid() == 0;
+    if (otherOwner && !root)
+        QSKIP("giving the file to another user needs root");
+    const QByteArray content = "[Соединение]\nПорт=1\n";
+    writeIni(content);
+    const QByteArray path = QFile::encodeName(kIni);
+    const uid_t owner = otherOwner ? 4242 : ::geteuid();
+    const gid_t group = otherOwner ? 4343 : ::getegid();
+    QCOMPARE(::chown(path.constData(), owner, group), 0);
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+
+    IniFile ini;
+    const bool written = ini.writeInt(QStringLiteral("Соединение"), QStringLiteral("Порт"), 2);
+    struct stat after {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    if (!root && !(mode & 0200)) {
+        QVERIFY(!written);
+        QVERIFY2(
+            ini.error().startsWith(QStringLiteral("Не удалось сохранить «Порт»: файл настроек")),
+            qPrintable(ini.error()));
+        QCOMPARE(readIni(), content);
+        return;
+    }
+    QVERIFY2(written, qPrintable(ini.error()));
+    QCOMPARE(readIni(), QByteArray("[Соединение]\nПорт=2\n"));
 }
 
 void ConfigTest::portOverride() {
