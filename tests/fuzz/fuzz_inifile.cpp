@@ -6,7 +6,8 @@
 // - a write is refused but the file changed, or is refused without a reason;
 // - a file that cannot be read is written;
 // - a write succeeds but more than the one line of the key changed (a line break may be added
-//   at the end of a file without one; a new key or section adds at most three lines), the
+//   at the end of a file without one; a new key or section adds at most three lines; a byte
+//   order mark is kept and is no part of the first line), the
 //   value written does not read back as written, or another key now reads differently.
 #include <QByteArrayList>
 #include <QCoreApplication>
@@ -87,8 +88,17 @@ QByteArray fileBytes(const QString& path) {
 }
 
 // `after` is `before` with one line replaced, or with up to three lines added, once a line
-// break has been added to a last line that had none.
-bool onlyOneLineChanged(const QByteArray& before, const QByteArray& after) {
+// break has been added to a last line that had none. A UTF-8 byte order mark is no part of the
+// first line: it is kept, and the lines are compared without it.
+bool onlyOneLineChanged(QByteArray before, QByteArray after) {
+    static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    const bool marked = before.startsWith(bom);
+    if (marked != after.startsWith(bom))
+        return false;
+    if (marked) {
+        before.remove(0, bom.size());
+        after.remove(0, bom.size());
+    }
     QList<QByteArray> candidates{before};
     if (!before.isEmpty() && !before.endsWith('\n'))
         candidates = {before + "\n", before + "\r\n"};
