@@ -179,8 +179,11 @@ void PollingGroup::TimerAutoTimer() {
         return;
     host_->setPollingAddressEnabled(false);
     engine_->lamp3().setLit(true);
-    // A pause inside a sequence holds every timer's send.
-    if (!engine_->awaitingReply() && !engine_->held())
+    // A pause inside a sequence holds every timer's send. While a sequence runs (the code-4
+    // read that follows a polled read of the main parameters) its timer has the line: its tick
+    // sends whether a reply is awaited or not, and a poll sent just before would have its reply
+    // judged against the sequence's request and counted as a checksum error.
+    if (!engine_->awaitingReply() && !engine_->held() && !engine_->timerSetAuto()->isEnabled())
         engine_->SendInquiry(MainRequest);
 }
 

@@ -48,6 +48,7 @@ class PollingGroupTest : public QObject {
     void autoPollingRepeatsTheLastInquiry_data();
     void autoPollingRepeatsTheLastInquiry();
     void neverFilledRecordIsNotRepeated();
+    void pollingWaitsWhileASequenceRuns();
 };
 
 void PollingGroupTest::controls_data() {
@@ -184,6 +185,40 @@ void PollingGroupTest::neverFilledRecordIsNotRepeated() {
     QVERIFY(g.bench.port.written.isEmpty());
     QVERIFY(g.bench.messages.take().isEmpty());
     QCOMPARE(g.bench.engine.statistics().total, 0u);
+}
+
+// The polled main-parameter read starts the code-4 read on the sequencing timer, whose tick
+// sends whether a reply is awaited or not: a poll sent meanwhile would have its reply judged
+// against the code-4 read. Polling waits until the sequence has ended.
+void PollingGroupTest::pollingWaitsWhileASequenceRuns() {
+    Group g;
+    QObject page;
+    RequestRecord setupRead = PreparedRecord(RequestCode::IndicatorSetup, &page);
+    LinkEngine& e = g.bench.engine;
+    e.setReplyHandler(&page, RequestCode::MainParameters, [&](const quint8*, int) {
+        e.setCurrentRequest(&setupRead);
+        e.timerSetAuto()->setEnabled(true);
+    });
+    e.setReplyHandler(&page, RequestCode::IndicatorSetup,
+                      [&](const quint8*, int) { e.timerSetAuto()->setEnabled(false); });
+    g.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+    RequestRecord read = PreparedRecord(RequestCode::MainParameters, &page);
+    read.SlaveAddress = 1;
+    const QString mainRead = QStringLiteral("01 03 02 00 00 0a c4 75");
+    const QString setupReadFrame = QStringLiteral("01 03 04 00 00 06 c4 f8");
+    QVERIFY(e.SendInquiry(read));
+    QCOMPARE(g.bench.takeWritten(), QStringList{mainRead});
+    g.bench.port.deliver(replies::read(QList<quint16>(10, 1)));
+    g.bench.clock.advance(400);
+    QVERIFY(g.bench.port.written.isEmpty());
+    g.bench.clock.advance(100);  // the sequencing tick
+    QCOMPARE(g.bench.takeWritten(), QStringList{setupReadFrame});
+    g.bench.clock.advance(100);
+    QVERIFY(g.bench.port.written.isEmpty());
+    g.bench.port.deliver(replies::read(QList<quint16>(6, 1)));
+    g.bench.clock.advance(100);
+    QCOMPARE(g.bench.takeWritten(), QStringList{mainRead});
+    QCOMPARE(e.statistics().crcErrors, 0u);
 }
 
 QTEST_MAIN(PollingGroupTest)
