@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "link/engine.h"
 #include "measure/catalogue.h"
@@ -330,8 +331,10 @@ void RemoteIndicatorPage::BitBtnSaveClick() {
         l.code = parameterCode(i);
         const std::optional<double> over = parsePercent(TEUstMax[size_t(i)]->text());
         const std::optional<double> under = parsePercent(TEUstMin[size_t(i)]->text());
-        complete = over && under && std::isfinite(float(*over * 0.01)) &&
-                   std::isfinite(float(*under * 0.01));
+        const auto fits = [](double percent) {
+            return std::abs(percent * 0.01) <= double(std::numeric_limits<float>::max());
+        };
+        complete = over && under && fits(*over) && fits(*under);
         if (complete) {
             l.overPercent = *over;
             l.underPercent = *under;
