@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
+
+#include "link/requestrecord.h"
 
 #include "service/devicesettings.h"
 
@@ -25,9 +28,9 @@ class SettingsTransfer : public QObject {
   public:
     struct Result {
         bool ok = false;
-        QString message;          // the operator's text: the failure, or a summary
-        QStringList written;      // restore: the settings the device confirmed
-        QStringList notWritten;   // restore: those left as they were
+        QString message;                    // the operator's text: the failure, or a summary
+        QStringList written;                // restore: the settings the device confirmed
+        QStringList notWritten;             // restore: those left as they were
         devicesettings::Settings settings;  // read(): what the device holds
     };
 
@@ -59,31 +62,52 @@ class SettingsTransfer : public QObject {
     void finished(const SettingsTransfer::Result& result);
 
   private:
-    struct Step;
-    void run();
+    struct Step {
+        QString what;  // for progress and messages
+        RequestCode code = RequestCode::MainParameters;
+        std::function<bool()> send;                       // false: nothing went out
+        std::function<bool(const quint8*, int)> onReply;  // false: the reply is refused
+        std::function<void()> after;                      // once the reply is taken
+        int pauseBeforeMs = 0;
+        bool longTimeout = false;
+        bool sidePort = false;  // at 9600 baud without parity (the remote indicator)
+        bool optional = false;  // no answer skips the step instead of failing
+        devicesettings::Item item = devicesettings::Item::None;
+        bool lastOfItem = false;  // its confirmation completes `item`
+    };
+
+    void begin(std::vector<Step> steps);
     void runNext();
-    void fail(const QString& text);
-    void done(const QString& text);
     void sendStep();
-    void onReply(int code, const quint8* reply, int length);
+    void onReply(RequestCode code, const quint8* reply, int length);
     void onFailure(const QString& text);
+    void fail(const QString& text);
+    void finish(bool ok, const QString& text);
     void restorePort();
+    void addRead(RequestCode code, const QString& what,
+                 std::function<bool(const quint8*, int)> decode);
+    std::vector<Step> readSteps();
+    bool addWrites(devicesettings::Item item, QString* refusal);
+    Step mainWrite(MainWord w, quint16 value, devicesettings::Item item);
 
     LinkEngine* engine_;
     int address_ = 1;
     bool readRemote_ = true;
     bool busy_ = false;
     bool restoring_ = false;
-    QList<Step>* steps_ = nullptr;
-    int stepIndex_ = 0;
-    int itemsTotal_ = 0;
-    int itemsDone_ = 0;
+    bool awaiting_ = false;
+    std::vector<Step> steps_;
+    size_t stepIndex_ = 0;
+    quint32 generation_ = 0;  // a continuation of an earlier run is not obeyed
     devicesettings::Settings file_;
     QList<devicesettings::Item> items_;
     Result result_;
+    RequestRecord record_;
+    std::array<quint16, kIndicatorLines> blockWords_{};
+    std::array<quint8, remoteindicator::kFrameLength> frame_{};
+    ratios::RatioWritePlan plan_;
     int savedBaud_ = 0, savedParity_ = 0;
     bool portMoved_ = false;
-    QList<QMetaObject::Connection> connections_;
 };
 
 Q_DECLARE_METATYPE(SettingsTransfer::Result)
