@@ -94,7 +94,8 @@ struct Line {
                     r[10] = char(r[10] ^ 0x40);
                     port.deliver(r);
                 } else if (d.answer == Device::Exception) {
-                    port.deliver(withCrc(QByteArray(1, char(address)) + QByteArray::fromHex("8302")));
+                    port.deliver(
+                        withCrc(QByteArray(1, char(address)) + QByteArray::fromHex("8302")));
                 }
             }
         }
@@ -160,7 +161,9 @@ class UnitDeviceScanner : public QObject {
 
     void findAllListsEveryDeviceAndSuspects() {
         Line line;
-        line.devices = {{9600, 0, 3}, {9600, 0, 5}, {9600, 0, 6, Device::BadCrc},
+        line.devices = {{9600, 0, 3},
+                        {9600, 0, 5},
+                        {9600, 0, 6, Device::BadCrc},
                         {9600, 0, 8, Device::Exception}};
         Options o;
         o.speeds = {9600};
@@ -175,9 +178,9 @@ class UnitDeviceScanner : public QObject {
         for (const Hit& h : line.outcome->hits)
             hits.append({h.address, h.kind});
         QCOMPARE(hits, (QList<std::pair<int, HitKind>>{{3, HitKind::Reply},
-                                                        {5, HitKind::Reply},
-                                                        {6, HitKind::ChecksumError},
-                                                        {8, HitKind::Exception}}));
+                                                       {5, HitKind::Reply},
+                                                       {6, HitKind::ChecksumError},
+                                                       {8, HitKind::Exception}}));
         QCOMPARE(line.outcome->hits[3].exceptionCode, quint8(2));
         QVERIFY(line.outcome->hits[2].describe().contains(QStringLiteral("что-то отвечает")));
     }
