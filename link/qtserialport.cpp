@@ -1,5 +1,8 @@
 #include "link/qtserialport.h"
 
+#include <termios.h>
+#include <cerrno>
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -196,6 +199,17 @@ bool QtSerialPort::putBlock(const quint8* data, int length) {
     // next runs (a pause or a chained send would otherwise delay it).
     port_.flush();
     return true;
+}
+
+bool QtSerialPort::drainOutput() {
+    if (!port_.isOpen())
+        return false;
+    // tcdrain returns once the UART has sent the last bit; on a pseudo-terminal at once.
+    int r;
+    do
+        r = ::tcdrain(int(port_.handle()));
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool QtSerialPort::flushInBuffer() {
