@@ -108,10 +108,11 @@ class UnitDeviceScanner : public QObject {
     Q_OBJECT
   private slots:
     void timeoutsFollowTheSpeed() {
-        // 12.5 characters of 10 bits at 9600 baud are 13.02 ms; 11 bits at 1200 are 114.6 ms.
-        QCOMPARE(FirstByteTimeoutMs(9600, 0, 25), 14 + 25);
-        QCOMPARE(FirstByteTimeoutMs(1200, 1, 0), 115);
-        QCOMPARE(FirstByteTimeoutMs(19200, 2, 10), 8 + 10);
+        // 4.5 characters of 10 bits at 9600 baud are 4.69 ms; of 11 bits at 1200, 41.25 ms.
+        QCOMPARE(FirstByteTimeoutMs(9600, 0, 25), 5 + 25);
+        QCOMPARE(FirstByteTimeoutMs(1200, 1, 0), 42);
+        QCOMPARE(FirstByteTimeoutMs(19200, 2, 10), 3 + 10);
+        QCOMPARE(RequestMs(1200, 1), 74);
         Options o;
         QCOMPARE(DeviceScanner::attemptCount(o), 5 * 3 * 247);
         o.firstAddress = 10;
@@ -119,7 +120,7 @@ class UnitDeviceScanner : public QObject {
         o.speeds = {9600};
         o.parities = {0};
         QCOMPARE(DeviceScanner::attemptCount(o), 3);  // address 1 lies outside: not first
-        QCOMPARE(DeviceScanner::worstCaseMs(o), 3 * FirstByteTimeoutMs(9600, 0, 25));
+        QCOMPARE(DeviceScanner::worstCaseMs(o), 3 * (FirstByteTimeoutMs(9600, 0, 25) + 9));
     }
 
     void likelyAddressFirstThenFastestSpeedFirstAndStopsAtTheFirstReply() {
@@ -286,7 +287,7 @@ class UnitDeviceScanner : public QObject {
         o.parities = {0};
         o.lastAddress = 3;
         line.run(o);
-        const qint64 one = FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs);
+        const qint64 one = FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs) + RequestMs(9600, 0);
         QCOMPARE(left, (QList<qint64>{3 * one, 2 * one, one}));
     }
 };
