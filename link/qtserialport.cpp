@@ -124,6 +124,8 @@ bool QtSerialPort::ensureOpen() {
         port_.close();
         return false;
     }
+    if (parity_ == 0)
+        clearOddFlag();
     qCInfo(lcPort) << (lost_ ? "reopened" : "opened") << port_.portName() << baud_ << parity_;
     lost_ = false;
     quietFailure_ = false;
@@ -161,8 +163,23 @@ bool QtSerialPort::setParity(int parity) {
     parity_ = parity;
     if (!port_.isOpen())
         return true;
-    return applySetting(port_.setParity(toQtParity(parity)),
-                        QStringLiteral("контроль четности не установлен"));
+    const bool ok = applySetting(port_.setParity(toQtParity(parity)),
+                                 QStringLiteral("контроль четности не установлен"));
+    if (ok && parity == 0)
+        clearOddFlag();
+    return ok;
+}
+
+// Qt's "no parity" clears PARENB and leaves PARODD as it was. A UART ignores PARODD without
+// PARENB, but a pseudo-terminal never keeps PARENB, so PARODD is all a peer on the other end
+// (tervex-sim) can see of odd parity: left set, "none" after "odd" would read as odd there.
+void QtSerialPort::clearOddFlag() {
+    termios t{};
+    const int fd = int(port_.handle());
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0 && (t.c_cflag & PARODD)) {
+        t.c_cflag &= ~tcflag_t(PARODD);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
 }
 
 bool QtSerialPort::setDataBits(int bits) {

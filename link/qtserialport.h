@@ -37,6 +37,7 @@ class QtSerialPort : public SerialPort {
     bool isOpen() const { return port_.isOpen(); }
 
   private:
+    void clearOddFlag();
     bool ensureOpen();
     bool applySetting(bool ok, const QString& what);
     void fail(const QString& what);
