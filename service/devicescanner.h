@@ -84,9 +84,9 @@ struct Options {
 // reply byte. tervex-sim knows a request is complete from its length, so on a pty its first
 // byte came 1.2 ms after the end of the request (median of 60; at most 11.5 ms on a loaded
 // host; bench/bench_detect). A real transducer waits out the 3.5-character gap and answers
-// within a few milliseconds after it. 25 ms covers both with room for a busy host, and keeps a
+// within a few milliseconds after it. 20 ms covers both with room for a busy host, and keeps a
 // full scan of 3705 attempts against the simulator within about two and a half minutes.
-constexpr int kDefaultTurnaroundMs = 25;
+constexpr int kDefaultTurnaroundMs = 20;
 // After this many attempts in a row on which bytes came that no device sent as an answer (not
 // the shape of a reply from the address asked), the scan ends as Noise.
 constexpr int kNoiseLimit = 8;
