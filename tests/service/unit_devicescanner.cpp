@@ -120,7 +120,8 @@ class UnitDeviceScanner : public QObject {
         o.speeds = {9600};
         o.parities = {0};
         QCOMPARE(DeviceScanner::attemptCount(o), 3);  // address 1 lies outside: not first
-        QCOMPARE(DeviceScanner::worstCaseMs(o), 3 * (FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs) + 9));
+        QCOMPARE(DeviceScanner::worstCaseMs(o),
+                 3 * (FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs) + 9));
     }
 
     void likelyAddressFirstThenFastestSpeedFirstAndStopsAtTheFirstReply() {
