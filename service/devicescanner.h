@@ -82,7 +82,7 @@ struct Options {
 
 // The device's turnaround: from the end of the 3.5-character gap after the request to its first
 // reply byte. tervex-sim knows a request is complete from its length, so on a pty its first
-// byte came 1.2 ms after the end of the request (median of 60; at most 11.5 ms on a loaded
+// byte came 1.2 ms after the end of the request (median of 60; at most 20 ms on a loaded
 // host; bench/bench_detect). A real transducer waits out the 3.5-character gap and answers
 // within a few milliseconds after it. 20 ms covers both with room for a busy host, and keeps a
 // full scan of 3705 attempts against the simulator within about two and a half minutes.
