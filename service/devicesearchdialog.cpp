@@ -107,6 +107,9 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     result_ = new QLabel(this);
     result_->setObjectName(QStringLiteral("LabelSearchResult"));
     result_->setWordWrap(true);
+    // Room for a two-line result: a wrapped label does not ask for its height in a column.
+    result_->setMinimumHeight(3 * result_->fontMetrics().lineSpacing());
+    result_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(result_);
 
     auto* buttons = new QHBoxLayout;
@@ -150,7 +153,7 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     connect(&scanner_, &DeviceScanner::skipped, this, &DeviceSearchDialog::onSkipped);
     connect(&scanner_, &DeviceScanner::finished, this, &DeviceSearchDialog::onFinished);
     setRunning(false);
-    resize(520, 460);
+    resize(560, 480);
 }
 
 scan::Options DeviceSearchDialog::options() const {
