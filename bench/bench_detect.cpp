@@ -33,11 +33,12 @@ scan::Outcome runScan(QtSerialPort& port, Clock& clock, const scan::Options& o) 
 }
 
 void print(const char* what, const scan::Outcome& o) {
-    std::printf("%-44s %9.2f s  attempts %5d  settings refused %d  replies %d  end %d\n", what,
-                double(o.elapsedMs) / 1000.0, o.attempts, int(o.skipped.size()),
-                int(std::count_if(o.hits.begin(), o.hits.end(),
-                                  [](const scan::Hit& h) { return h.kind == scan::HitKind::Reply; })),
-                int(o.end));
+    std::printf(
+        "%-44s %9.2f s  attempts %5d  settings refused %d  replies %d  end %d\n", what,
+        double(o.elapsedMs) / 1000.0, o.attempts, int(o.skipped.size()),
+        int(std::count_if(o.hits.begin(), o.hits.end(),
+                          [](const scan::Hit& h) { return h.kind == scan::HitKind::Reply; })),
+        int(o.end));
 }
 
 }  // namespace
@@ -82,16 +83,18 @@ int main(int argc, char** argv) {
     }
     std::sort(firstByte.begin(), firstByte.end());
     if (!firstByte.empty())
-        std::printf("tervex-sim first reply byte after the request, 9600 baud, %zu reads: min %.2f "
-                    "median %.2f max %.2f ms (4.5 characters are %.2f ms)\n",
-                    firstByte.size(), firstByte.front(), firstByte[firstByte.size() / 2],
-                    firstByte.back(), 4.5 * double(scan::CharUs(9600, 0)) / 1000.0);
+        std::printf(
+            "tervex-sim first reply byte after the request, 9600 baud, %zu reads: min %.2f "
+            "median %.2f max %.2f ms (4.5 characters are %.2f ms)\n",
+            firstByte.size(), firstByte.front(), firstByte[firstByte.size() / 2], firstByte.back(),
+            4.5 * double(scan::CharUs(9600, 0)) / 1000.0);
 
     scan::Options o;
-    std::printf("turnaround %d ms; worst case of the default scan (a real line, nothing "
-                "answering): %.1f s for %d attempts\n",
-                scan::kDefaultTurnaroundMs, double(DeviceScanner::worstCaseMs(o)) / 1000.0,
-                DeviceScanner::attemptCount(o));
+    std::printf(
+        "turnaround %d ms; worst case of the default scan (a real line, nothing "
+        "answering): %.1f s for %d attempts\n",
+        scan::kDefaultTurnaroundMs, double(DeviceScanner::worstCaseMs(o)) / 1000.0,
+        DeviceScanner::attemptCount(o));
     print("find 9600/none/address 1 (default order)", runScan(port, clock, o));
     if (!quick) {
         o.findAll = true;

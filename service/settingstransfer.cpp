@@ -27,10 +27,6 @@ const RequestCode kHandledCodes[] = {
 SettingsTransfer::SettingsTransfer(LinkEngine* engine, QObject* parent)
     : QObject(parent), engine_(engine) {
     qRegisterMetaType<SettingsTransfer::Result>();
-    for (RequestCode code : kHandledCodes)
-        engine_->setReplyHandler(this, code, [this, code](const quint8* reply, int length) {
-            onReply(code, reply, length);
-        });
     connect(engine_, &LinkEngine::timedOut, this,
             [this] { onFailure(QString::fromUtf8(linktext::kNoReply).trimmed()); });
     connect(engine_, &LinkEngine::exceptionReply, this,
@@ -48,7 +44,7 @@ void SettingsTransfer::addRead(RequestCode code, const QString& what,
     s.what = what;
     s.code = code;
     s.send = [this, code] {
-        record_ = PreparedRecord(code, this);
+        record_ = PreparedRecord(code, owner_);
         record_.SlaveAddress = quint16(address_);
         return engine_->SendInquiry(record_);
     };
@@ -90,7 +86,7 @@ std::vector<SettingsTransfer::Step> SettingsTransfer::readSteps() {
         s.send = [this] {
             const int n = remoteindicator::BuildReadRequest(frame_.data());
             return engine_->SendOwnFrame(frame_.data(), n, RequestCode::RemoteIndicatorRead,
-                                         remoteindicator::kFrameLength, this);
+                                         remoteindicator::kFrameLength, owner_);
         };
         s.onReply = [&out](const quint8* r, int n) { return DecodeRemote(out, r, n); };
         steps_.push_back(std::move(s));
@@ -114,7 +110,7 @@ SettingsTransfer::Step SettingsTransfer::mainWrite(MainWord w, quint16 value, It
     s.item = item;
     s.lastOfItem = true;
     s.send = [this, w, value] {
-        record_ = PreparedRecord(RequestCode::MainParameterWrite, this);
+        record_ = PreparedRecord(RequestCode::MainParameterWrite, owner_);
         record_.SlaveAddress = quint16(address_);
         record_.StartRegister = MainWordAddress(w);
         record_.WordValue = value;
@@ -150,7 +146,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
             s.lastOfItem = true;
             s.send = [this, w = *words] {
                 blockWords_ = w;
-                record_ = PreparedRecord(RequestCode::SetupBlockWrite, this);
+                record_ = PreparedRecord(RequestCode::SetupBlockWrite, owner_);
                 record_.WordValues = blockWords_.data();
                 return engine_->SendInquiryWriteBlock(record_);
             };
@@ -229,7 +225,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
                     s.pauseBeforeMs = pause;
                     s.longTimeout = w.longTimeout;
                     s.send = [this, code = w.code] {
-                        record_ = ratios::WriteRequest(code, plan_, address_, this);
+                        record_ = ratios::WriteRequest(code, plan_, address_, owner_);
                         return CodeInfo(code).op == SendOp::Write16
                                    ? engine_->SendInquiryWrite16(record_)
                                    : engine_->SendInquiryWrite06(record_);
@@ -271,7 +267,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
                 frame_ = remoteindicator::BuildWriteFrame(r);
                 return engine_->SendOwnFrame(frame_.data(), int(frame_.size()),
                                              RequestCode::RemoteIndicatorWrite,
-                                             remoteindicator::kWriteReplyLength, this);
+                                             remoteindicator::kWriteReplyLength, owner_);
             };
             steps_.push_back(std::move(s));
             return true;
@@ -311,6 +307,14 @@ void SettingsTransfer::cancel() {
 }
 
 void SettingsTransfer::begin(std::vector<Step> steps) {
+    // The reply handlers are registered only while a transfer runs, under an owner of their
+    // own: a page's request of the same code sent without a sender keeps its one handler.
+    delete owner_;
+    owner_ = new QObject(this);
+    for (RequestCode code : kHandledCodes)
+        engine_->setReplyHandler(owner_, code, [this, code](const quint8* reply, int length) {
+            onReply(code, reply, length);
+        });
     steps_ = std::move(steps);
     stepIndex_ = 0;
     busy_ = true;
@@ -436,6 +440,11 @@ void SettingsTransfer::fail(const QString& text) {
 
 void SettingsTransfer::finish(bool ok, const QString& text) {
     busy_ = false;
+    if (owner_) {
+        // Ends the registrations; the engine calls a copy of the running handler.
+        owner_->deleteLater();
+        owner_ = nullptr;
+    }
     awaiting_ = false;
     ++generation_;
     engine_->timerWaitAnsw()->setInterval(LinkEngine::kReplyTimeoutMs);

@@ -108,6 +108,7 @@ class SettingsTransfer : public QObject {
     ratios::RatioWritePlan plan_;
     int savedBaud_ = 0, savedParity_ = 0;
     bool portMoved_ = false;
+    QObject* owner_ = nullptr;  // of the reply handlers and the sender of the requests
 };
 
 Q_DECLARE_METATYPE(SettingsTransfer::Result)
