@@ -184,6 +184,9 @@ class UnitDeviceScanner : public QObject {
                                                        {6, HitKind::ChecksumError},
                                                        {8, HitKind::Exception}}));
         QCOMPARE(line.outcome->hits[3].exceptionCode, quint8(2));
+        // It never writes: every frame is the main-parameter read.
+        for (const QByteArray& f : line.port.written)
+            QCOMPARE(f.mid(1, 5).toHex(), QByteArray("030200000a"));
         QVERIFY(line.outcome->hits[2].describe().contains(QStringLiteral("что-то отвечает")));
     }
 
