@@ -56,6 +56,14 @@ CliLink::~CliLink() {
     engine_.reset();
 }
 
+SerialPort* CliLink::port() const {
+    return port_.get();
+}
+
+Clock* CliLink::clock() const {
+    return clock_.get();
+}
+
 bool CliLink::setLine(int baud, int parity, QString* error) {
     const bool ok = port_->setBaud(baud) && port_->setParity(parity);
     if (ok) {

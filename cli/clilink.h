@@ -8,8 +8,10 @@
 #include "link/engine.h"
 #include "link/requestrecord.h"
 
+class Clock;
 class QEventLoop;
 class QtSerialPort;
+class SerialPort;
 class SystemClock;
 
 namespace cli {
@@ -47,6 +49,8 @@ class CliLink : public QObject {
 
     const LineTarget& target() const { return target_; }
     LinkEngine& engine() { return *engine_; }
+    SerialPort* port() const;
+    Clock* clock() const;
 
     // Function 3 through SendInquiry to the logical number in force.
     Outcome read(RequestCode code, quint16 start, quint16 count);
@@ -59,6 +63,11 @@ class CliLink : public QObject {
     // window does after a confirmed write. False, with the port's reason, when the port
     // refused the setting.
     void setAddress(int address) { target_.address = address; }
+    // The port was moved by someone else (a restore that wrote the speed or parity).
+    void noteLine(int baud, int parity) {
+        target_.baud = baud;
+        target_.parity = parity;
+    }
     bool setLine(int baud, int parity, QString* error);
 
   private:

@@ -35,6 +35,17 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     cli::TervexCli tool(out, err);
+    // A restore without --yes asks at a terminal, and only there: a script must say --yes.
+    if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+        tool.setConfirmation([&err](const QString& question) {
+            err << question << ' ' << QCoreApplication::translate("TervexCli", "[да/нет]") << ' '
+                << Qt::flush;
+            QTextStream in(stdin);
+            const QString answer = in.readLine().trimmed().toLower();
+            return answer == QLatin1String("y") || answer == QLatin1String("yes") ||
+                   answer == QStringLiteral("д") || answer == QStringLiteral("да");
+        });
+    }
 
     std::unique_ptr<QSocketNotifier> notifier;
     if (pipe(stopPipe) == 0) {

@@ -1,6 +1,7 @@
 #include "cli/tervexcli.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -18,6 +19,9 @@
 #include "link/serialport.h"
 #include "measure/catalogue.h"
 #include "measure/measurementlog.h"
+#include "service/devicescanner.h"
+#include "service/devicesettings.h"
+#include "service/settingstransfer.h"
 #include "settings/deviceclock.h"
 #include "settings/mainparameters.h"
 #include "tervexversion.h"
@@ -133,6 +137,8 @@ QString TervexCli::VersionText() {
 
 void TervexCli::requestStop() {
     stop_ = true;
+    if (cancel_)
+        cancel_();
     if (waitLoop_)
         waitLoop_->quit();
 }
@@ -202,7 +208,7 @@ void addLineOptions(QCommandLineParser& p) {
 int TervexCli::run(const QStringList& args) {
     command_.clear();
     stop_ = false;
-    static const std::array<Spec, 5> specs = {{
+    static const std::array<Spec, 9> specs = {{
         {"read",
          QT_TRANSLATE_NOOP("TervexCli",
                            "Прочитать 29 измеряемых величин с наименованиями и единицами."),
@@ -250,6 +256,46 @@ int TervexCli::run(const QStringList& args) {
                           tr("Сначала установить часы устройства по часам компьютера.")});
          },
          &TervexCli::cmdClock},
+        {"detect",
+         QT_TRANSLATE_NOOP("TervexCli",
+                           "Найти преобразователь на линии: перебрать скорости, паритеты и "
+                           "логические номера. Только читает. Выводит найденные: скорость, "
+                           "паритет, номер, ответ."),
+         "", 0, true,
+         [](QCommandLineParser& p) {
+             p.addOption({QStringLiteral("speeds"),
+                          tr("Скорости через запятую, по порядку; по умолчанию "
+                             "19200,9600,4800,2400,1200."),
+                          tr("список")});
+             p.addOption({QStringLiteral("parities"),
+                          tr("Паритеты через запятую (none, odd, even); по умолчанию все."),
+                          tr("список")});
+             p.addOption({QStringLiteral("addresses"),
+                          tr("Логические номера: n или n-m; по умолчанию 1-247."), tr("номера")});
+             p.addOption({QStringLiteral("all"),
+                          tr("Не останавливаться на первом найденном: перечислить все.")});
+         },
+         &TervexCli::cmdDetect},
+        {"backup",
+         QT_TRANSLATE_NOOP("TervexCli",
+                           "Прочитать все настройки прибора в файл (формат файла настроек окна)."),
+         QT_TRANSLATE_NOOP("TervexCli", "ФАЙЛ"), 1, true, nullptr, &TervexCli::cmdBackup},
+        {"compare",
+         QT_TRANSLATE_NOOP("TervexCli",
+                           "Сравнить настройки прибора с файлом. Выводит строки: поле, в файле, "
+                           "в приборе, differs или same."),
+         QT_TRANSLATE_NOOP("TervexCli", "ФАЙЛ"), 1, true, nullptr, &TervexCli::cmdCompare},
+        {"restore",
+         QT_TRANSLATE_NOOP("TervexCli",
+                           "Записать в прибор настройки файла, которые отличаются. Скорость, "
+                           "паритет и логический номер записываются последними."),
+         QT_TRANSLATE_NOOP("TervexCli", "ФАЙЛ"), 1, true,
+         [](QCommandLineParser& p) {
+             p.addOption({QStringLiteral("dry-run"),
+                          tr("Только показать, что было бы записано: поле, в приборе, в файле.")});
+             p.addOption({QStringLiteral("yes"), tr("Записать без вопроса.")});
+         },
+         &TervexCli::cmdRestore},
     }};
 
     QCommandLineParser top;
@@ -872,6 +918,322 @@ int TervexCli::cmdClock(Context& c) {
     if (!device)
         return fail(kExitRefused, tr("Часы устройства показывают неверную дату: %1")
                                       .arg(deviceclock::DeviceClockText(w)));
+    return kExitOk;
+}
+
+// ---- detect -------------------------------------------------------------------------------
+
+namespace {
+
+// A comma-separated list, each item through `one`; nullopt when an item is refused.
+std::optional<QList<int>> listOf(const QString& text,
+                                 const std::function<int(const QString&)>& one) {
+    QList<int> values;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int v = one(item.trimmed());
+        if (v < 0)
+            return std::nullopt;
+        values << v;
+    }
+    if (values.isEmpty())
+        return std::nullopt;
+    return values;
+}
+
+QString hitKind(const scan::Hit& h) {
+    switch (h.kind) {
+        case scan::HitKind::Reply:
+            return QStringLiteral("reply");
+        case scan::HitKind::Exception:
+            return QStringLiteral("exception-%1").arg(h.exceptionCode);
+        case scan::HitKind::ChecksumError:
+            return QStringLiteral("checksum-error");
+    }
+    return {};
+}
+
+}  // namespace
+
+int TervexCli::cmdDetect(Context& c) {
+    scan::Options o;
+    const QCommandLineParser& p = c.parser;
+    if (p.isSet(QStringLiteral("speeds"))) {
+        // 38400 too: a device may have been set to it by another tool.
+        const auto speeds = listOf(p.value(QStringLiteral("speeds")), [](const QString& t) {
+            const std::optional<int> v = wholeNumber(t, 1, 1000000);
+            return v && (*v == 38400 ||
+                         std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *v) != kLineSpeeds.end())
+                       ? *v
+                       : -1;
+        });
+        if (!speeds)
+            return fail(kExitUsage, usageError(QStringLiteral("Ошибочная скорость порта: ") +
+                                               p.value(QStringLiteral("speeds"))));
+        o.speeds = *speeds;
+    }
+    if (p.isSet(QStringLiteral("parities"))) {
+        const auto parities = listOf(p.value(QStringLiteral("parities")), [](const QString& t) {
+            return itemOf(t, kParityWords, PortSettings::kParityItems);
+        });
+        if (!parities)
+            return fail(kExitUsage,
+                        usageError(QStringLiteral("Ошибка в задании контроля четности порта: ") +
+                                   p.value(QStringLiteral("parities"))));
+        o.parities = *parities;
+    }
+    if (p.isSet(QStringLiteral("addresses"))) {
+        const QString text = p.value(QStringLiteral("addresses")).trimmed();
+        const QStringList ends = text.split(QLatin1Char('-'));
+        const std::optional<int> first = wholeNumber(ends.value(0), 1, 247);
+        const std::optional<int> last = wholeNumber(ends.value(ends.size() - 1), 1, 247);
+        if (ends.size() > 2 || !first || !last || *last < *first)
+            return fail(kExitUsage,
+                        usageError(tr("Логические номера задаются как n или n-m в пределах "
+                                      "1-247: %1")
+                                       .arg(text)));
+        o.firstAddress = *first;
+        o.lastAddress = *last;
+        // The factory address first when it is in the range; otherwise the range in order.
+        o.firstAddresses = *first <= 1 ? QList<int>{1} : QList<int>{*first};
+    }
+    o.findAll = p.isSet(QStringLiteral("all"));
+
+    DeviceScanner scanner(c.link->port(), c.link->clock());
+    QEventLoop loop;
+    QObject::connect(&scanner, &DeviceScanner::finished, &loop, &QEventLoop::quit);
+    cancel_ = [&scanner] { scanner.cancel(); };
+    if (scanner.start(o) && scanner.running() && !stop_)
+        loop.exec();
+    if (scanner.running())
+        scanner.cancel();
+    cancel_ = nullptr;
+
+    const scan::Outcome& outcome = scanner.outcome();
+    for (const scan::Skipped& skipped : outcome.skipped) {
+        warn(tr("не проверено: %1 бод, паритет %2: %3")
+                 .arg(skipped.baud)
+                 .arg(kParityWords.value(skipped.parity), skipped.reason));
+    }
+    for (const scan::Hit& h : outcome.hits) {
+        QStringList cells{QString::number(h.baud), kParityWords.value(h.parity),
+                          QString::number(h.address), hitKind(h)};
+        if (h.kind == scan::HitKind::Reply && h.words.size() > int(MainWord::DeviceNumber))
+            cells << QString::number(h.words[int(MainWord::DeviceNumber)]);
+        out_ << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out_.flush();
+    if (outcome.end == scan::End::Found)
+        return kExitOk;
+    return fail(kExitLink, outcome.message.isEmpty() ? tr("Прибор не найден") : outcome.message);
+}
+
+// ---- backup, compare, restore --------------------------------------------------------------
+
+struct TervexCli::DeviceRead {
+    int status = kExitOk;
+    QString message;
+    devicesettings::Settings settings;
+};
+
+namespace {
+
+// How a transfer went wrong: a refusal by the device is told apart from a silent line.
+struct TransferWatch {
+    bool exception = false;
+    QList<QMetaObject::Connection> connections;
+
+    explicit TransferWatch(LinkEngine& engine) {
+        connections << QObject::connect(&engine, &LinkEngine::exceptionReply, &engine,
+                                        [this](quint8, const QString&) { exception = true; });
+    }
+    ~TransferWatch() {
+        for (const QMetaObject::Connection& c : connections)
+            QObject::disconnect(c);
+    }
+    int status() const { return exception ? kExitRefused : kExitLink; }
+};
+
+// Runs one read or restore of `transfer` to its end; `start` begins it.
+SettingsTransfer::Result runTransfer(SettingsTransfer& transfer, CliLink& link,
+                                     const std::function<bool()>& start,
+                                     std::function<void()>& cancel) {
+    SettingsTransfer::Result result;
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&transfer, &SettingsTransfer::finished, &loop,
+                     [&](const SettingsTransfer::Result& r) {
+                         result = r;
+                         finished = true;
+                         loop.quit();
+                     });
+    // A written speed, parity or logical number: the link follows, as the window does.
+    QObject::connect(&transfer, &SettingsTransfer::linkSettingsChanged, &loop,
+                     [&link](int baud, int parity, int address) {
+                         link.noteLine(baud, parity);
+                         link.setAddress(address);
+                     });
+    cancel = [&transfer] { transfer.cancel(); };
+    if (!start()) {
+        result.ok = false;
+        result.message = QStringLiteral("Обмен с прибором уже идёт");
+    } else if (!finished) {
+        loop.exec();
+    }
+    cancel = nullptr;
+    return result;
+}
+
+QString itemKey(devicesettings::Item item) {
+    using devicesettings::Item;
+    switch (item) {
+        case Item::DisplayedParameters:
+            return QStringLiteral("display");
+        case Item::Brightness:
+            return QStringLiteral("brightness");
+        case Item::Year:
+            return QStringLiteral("year");
+        case Item::Ratios:
+            return QStringLiteral("ratios");
+        case Item::RemoteIndicator:
+            return QStringLiteral("remote-indicator");
+        case Item::Speed:
+            return QStringLiteral("speed");
+        case Item::Parity:
+            return QStringLiteral("parity");
+        case Item::LogicalNumber:
+            return QStringLiteral("logical-number");
+        case Item::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+TervexCli::DeviceRead TervexCli::readDevice(CliLink& link) {
+    SettingsTransfer transfer(&link.engine());
+    transfer.setAddress(link.target().address);
+    TransferWatch watch(link.engine());
+    const SettingsTransfer::Result r = runTransfer(
+        transfer, link, [&transfer] { return transfer.read(); }, cancel_);
+    DeviceRead d;
+    d.settings = r.settings;
+    if (!r.ok) {
+        d.status = watch.status();
+        d.message = r.message;
+    }
+    return d;
+}
+
+int TervexCli::cmdBackup(Context& c) {
+    const QString path = c.positional.at(0);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists() || info.isDir())
+        return fail(kExitFile, tr("Файл не может быть записан: %1").arg(path));
+    const DeviceRead d = readDevice(*c.link);
+    if (d.status != kExitOk)
+        return fail(d.status, d.message);
+    QString error;
+    if (!devicesettings::SaveFile(d.settings, path, &error))
+        return fail(kExitFile, error);
+    return kExitOk;
+}
+
+int TervexCli::cmdCompare(Context& c) {
+    QString error;
+    const std::optional<devicesettings::Settings> file =
+        devicesettings::LoadFile(c.positional.at(0), &error);
+    if (!file)
+        return fail(kExitFile, error);
+    const DeviceRead d = readDevice(*c.link);
+    if (d.status != kExitOk)
+        return fail(d.status, d.message);
+    for (const devicesettings::Row& r : devicesettings::Compare(*file, d.settings)) {
+        out_ << r.field << '\t' << r.fileValue << '\t' << r.deviceValue << '\t'
+             << (r.differs ? "differs" : "same") << '\n';
+    }
+    out_.flush();
+    return kExitOk;
+}
+
+int TervexCli::cmdRestore(Context& c) {
+    const bool dryRun = c.parser.isSet(QStringLiteral("dry-run"));
+    const bool yes = c.parser.isSet(QStringLiteral("yes"));
+    if (dryRun && yes)
+        return fail(kExitUsage, usageError(tr("--dry-run и --yes вместе не имеют смысла")));
+    QString error;
+    const QString path = c.positional.at(0);
+    const std::optional<devicesettings::Settings> file = devicesettings::LoadFile(path, &error);
+    if (!file)
+        return fail(kExitFile, error);
+
+    CliLink& link = *c.link;
+    const DeviceRead d = readDevice(link);
+    if (d.status != kExitOk)
+        return fail(d.status, d.message);
+    const QList<devicesettings::Row> rows = devicesettings::Compare(*file, d.settings);
+    const QList<devicesettings::Item> items = devicesettings::ItemsToWrite(rows);
+    auto rowsOf = [&rows](devicesettings::Item item) {
+        QList<devicesettings::Row> of;
+        for (const devicesettings::Row& r : rows) {
+            if (r.item == item && r.differs)
+                of << r;
+        }
+        return of;
+    };
+
+    if (dryRun) {
+        for (devicesettings::Item item : items) {
+            for (const devicesettings::Row& r : rowsOf(item))
+                out_ << r.field << '\t' << r.deviceValue << '\t' << r.fileValue << '\n';
+        }
+        out_.flush();
+        return kExitOk;
+    }
+    if (items.isEmpty())
+        return kExitOk;
+    if (!yes) {
+        QStringList names;
+        for (devicesettings::Item item : items)
+            names << devicesettings::ItemName(item);
+        const QString question =
+            tr("Записать в прибор (%1) из файла %2?").arg(names.join(QStringLiteral(", ")), path);
+        if (!confirm_ || !confirm_(question))
+            return fail(kExitUsage, usageError(tr("Запись не подтверждена (без вопроса: --yes)")));
+    }
+
+    SettingsTransfer transfer(&link.engine());
+    transfer.setAddress(link.target().address);
+    TransferWatch watch(link.engine());
+    const QDateTime started = now_();
+    const SettingsTransfer::Result r = runTransfer(
+        transfer, link, [&] { return transfer.restore(*file, items); }, cancel_);
+
+    for (devicesettings::Item item : items) {
+        const bool written = r.written.contains(devicesettings::ItemName(item));
+        out_ << (written ? "written" : "not-written") << '\t' << itemKey(item) << '\n';
+        if (!journal_)
+            continue;
+        WriteEntry e;
+        e.time = started;
+        e.device = link.target().devicePath;
+        e.address = link.target().address;
+        e.name = itemKey(item);
+        QStringList before, after;
+        for (const devicesettings::Row& row : rowsOf(item)) {
+            before << row.field + QLatin1Char('=') + row.deviceValue;
+            after << row.field + QLatin1Char('=') + row.fileValue;
+        }
+        e.before = before.join(QStringLiteral("; "));
+        e.after = written ? after.join(QStringLiteral("; ")) : QString();
+        e.confirmed = written;
+        if (!written)
+            e.failure = r.message;
+        journal_(e);
+    }
+    out_.flush();
+    if (!r.ok)
+        return fail(watch.status(), r.message);
     return kExitOk;
 }
 

@@ -58,7 +58,13 @@ class TervexCli {
     void setWriteJournal(WriteJournal journal) { journal_ = std::move(journal); }
     // The computer's time for the clock command; the system clock when unset.
     void setComputerClock(std::function<QDateTime()> now) { now_ = std::move(now); }
-    // Ends a running poll after its current exchange (SIGINT, SIGTERM).
+    // Asked before a restore writes without --yes; `question` is one line. Unset, a restore
+    // without --yes is refused.
+    void setConfirmation(std::function<bool(const QString& question)> confirm) {
+        confirm_ = std::move(confirm);
+    }
+    // Ends a running poll after its current exchange, or cancels a scan or a backup, compare or
+    // restore (SIGINT, SIGTERM).
     void requestStop();
 
     static QString VersionText();
@@ -78,6 +84,12 @@ class TervexCli {
     int cmdInfo(Context& c);
     int cmdSet(Context& c);
     int cmdClock(Context& c);
+    int cmdDetect(Context& c);
+    int cmdBackup(Context& c);
+    int cmdCompare(Context& c);
+    int cmdRestore(Context& c);
+    struct DeviceRead;
+    DeviceRead readDevice(CliLink& link);
 
     int linkFailure(const Outcome& o);
     bool waitFor(int ms);
@@ -87,6 +99,8 @@ class TervexCli {
     QString command_;
     WriteJournal journal_;
     std::function<QDateTime()> now_;
+    std::function<bool(const QString&)> confirm_;
+    std::function<void()> cancel_;  // of the scan or transfer under way
     bool stop_ = false;
     QEventLoop* waitLoop_ = nullptr;
 };

@@ -14,12 +14,14 @@ struct CliRun {
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-inline CliRun RunCli(const QStringList& args, cli::WriteJournal journal = {}) {
+inline CliRun RunCli(const QStringList& args, cli::WriteJournal journal = {},
+                     std::function<bool(const QString&)> confirm = {}) {
     CliRun r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
     cli::TervexCli tool(out, err);
     tool.setWriteJournal(std::move(journal));
+    tool.setConfirmation(std::move(confirm));
     r.status = tool.run(QStringList{QStringLiteral("tervex-cli")} + args);
     out.flush();
     err.flush();

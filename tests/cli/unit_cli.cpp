@@ -24,10 +24,16 @@ void CliUnitTest::badArguments_data() {
     QTest::addColumn<QString>("says");  // part of the one line on standard error
 
     const QString dev = QStringLiteral("/dev/tervex-cli-test-none");
+    // A settings file that is no JSON, in the test's own temporary working directory.
+    const QString broken = QDir::current().filePath(QStringLiteral("broken.json"));
+    QFile brokenFile(broken);
+    if (brokenFile.open(QIODevice::WriteOnly))
+        brokenFile.write("{\"format\": \"tervex-settings\", ");
     auto row = [&](const char* name, QStringList args, int status, const char* says) {
         QTest::newRow(name) << args << status << QString::fromUtf8(says);
     };
     row("no command", {}, kExitUsage, "Команда не задана");
+    row("broken settings file", {"compare", broken}, kExitFile, "");
     row("unknown command", {"frob"}, kExitUsage, "frob");
     row("unknown option", {"read", "--frob"}, kExitUsage, "frob");
     row("extra argument", {"read", "x"}, kExitUsage, "x");
@@ -62,6 +68,18 @@ void CliUnitTest::badArguments_data() {
     row("set display 29", {"set", "display", "Ua,Ub,29"}, kExitUsage, "Информация не корректна");
     row("missing ini", {"read", "--ini", "/nonexistent/Tervex.ini"}, kExitFile,
         "/nonexistent/Tervex.ini");
+    row("detect speeds", {"detect", "--speeds", "9600,57600"}, kExitUsage, "57600");
+    row("detect parities", {"detect", "--parities", "none,mark"}, kExitUsage, "mark");
+    row("detect addresses 0", {"detect", "--addresses", "0-5"}, kExitUsage, "0-5");
+    row("detect addresses reversed", {"detect", "--addresses", "9-3"}, kExitUsage, "9-3");
+    row("backup without file", {"backup"}, kExitUsage, "ФАЙЛ");
+    row("restore dry-run and yes", {"restore", "--dry-run", "--yes", dev}, kExitUsage, "--dry-run");
+    row("backup into no directory", {"backup", "/nonexistent/dir/b.json"}, kExitFile,
+        "/nonexistent/dir/b.json");
+    row("compare missing file", {"compare", "/nonexistent/b.json"}, kExitFile,
+        "/nonexistent/b.json");
+    row("restore missing file", {"restore", "--yes", "/nonexistent/b.json"}, kExitFile,
+        "/nonexistent/b.json");
     row("unwritable log", {"poll", "-p", dev, "--period", "10", "--csv", "/nonexistent/x.csv"},
         kExitFile, "/nonexistent");
 }
@@ -88,16 +106,15 @@ void CliUnitTest::helpAndVersion() {
 
     r = RunCli({QStringLiteral("--help")});
     QCOMPARE(r.status, kExitOk);
-    for (const char* command : {"read", "poll", "info", "set", "clock"})
+    for (const char* command :
+         {"read", "poll", "info", "set", "clock", "detect", "backup", "compare", "restore"})
         QVERIFY2(r.out.contains(QStringLiteral("  %1 ").arg(QLatin1String(command))), command);
     QVERIFY(r.err.isEmpty());
 
     // Each command's own help names its own options, and only the command runs no exchange.
-    const QList<QPair<QString, QString>> own = {{"read", "--format"},
-                                                {"poll", "--period"},
-                                                {"info", "--timeout"},
-                                                {"set", "display"},
-                                                {"clock", "--set-now"}};
+    const QList<QPair<QString, QString>> own = {
+        {"read", "--format"},   {"poll", "--period"}, {"info", "--timeout"},   {"set", "display"},
+        {"clock", "--set-now"}, {"detect", "--all"},  {"restore", "--dry-run"}};
     for (const auto& [command, option] : own) {
         r = RunCli({command, QStringLiteral("--help"), QStringLiteral("-p"),
                     QStringLiteral("/dev/tervex-cli-test-none")});

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "cliharness.h"
+#include "link/exceptiontexts.h"
 #include "measure/catalogue.h"
 #include "measure/measurementlog.h"
 #include "ptypair.h"
@@ -73,6 +74,8 @@ class CliWireTest : public QObject {
     void setReadsBackAndJournals();
     void setFollowsAddressSpeedAndParity();
     void clock();
+    void detect();
+    void backupCompareRestore();
     void programKeepsStreamsApart();
 };
 
@@ -157,12 +160,14 @@ void CliWireTest::noReplyAndException() {
     for (const QStringList& args :
          {QStringList{QStringLiteral("read")}, QStringList{QStringLiteral("info")},
           QStringList{QStringLiteral("set"), QStringLiteral("year"), QStringLiteral("2011")},
-          QStringList{QStringLiteral("clock"), QStringLiteral("--set-now")}}) {
+          QStringList{QStringLiteral("clock"), QStringLiteral("--set-now")},
+          QStringList{QStringLiteral("backup"),
+                      QDir::current().filePath(QStringLiteral("b.json"))}}) {
         r = RunCli(args + QStringList{QStringLiteral("-p"), refusing.path()});
         QCOMPARE(r.status, kExitRefused);
         QVERIFY(r.out.isEmpty());
         QCOMPARE(r.errLines().size(), 1);
-        QVERIFY2(r.err.contains(QStringLiteral("исключением 2")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(ExceptionReplyText(2)), qPrintable(r.err));
     }
 }
 
@@ -313,6 +318,100 @@ void CliWireTest::clock() {
     QCOMPARE(journal.size(), 1);
     QCOMPARE(journal[0].reg, quint16(2304));
     QCOMPARE(journal[0].words.size(), 6);
+}
+
+// Speeds, parities and addresses tried until the device answers; only there does it answer.
+void CliWireTest::detect() {
+    SimProcess sim;
+    QVERIFY2(sim.start({QStringLiteral("--address"), QStringLiteral("9"), QStringLiteral("--baud"),
+                        QStringLiteral("4800"), QStringLiteral("--strict-speed")}),
+             qPrintable(sim.errorString()));
+    const QStringList scan{
+        QStringLiteral("detect"),   QStringLiteral("-p"),        sim.path(),
+        QStringLiteral("--speeds"), QStringLiteral("9600,4800"), QStringLiteral("--parities"),
+        QStringLiteral("none")};
+    CliRun r = RunCli(scan + QStringList{QStringLiteral("--addresses"), QStringLiteral("1-12")});
+    QCOMPARE(r.status, kExitOk);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.outLines().size(), 1);
+    QVERIFY2(r.out.startsWith(QStringLiteral("4800\tnone\t9\treply\t")), qPrintable(r.out));
+
+    r = RunCli(scan + QStringList{QStringLiteral("--addresses"), QStringLiteral("1-3")});
+    QCOMPARE(r.status, kExitLink);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.errLines().size(), 1);
+}
+
+// A backup, the comparison that finds what changed since, a dry run that writes nothing, a
+// restore refused without confirmation, and the restore that brings the device back.
+void CliWireTest::backupCompareRestore() {
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QStringList line{QStringLiteral("-p"), sim.path()};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("device.json"));
+    auto differing = [&] {
+        const CliRun r = RunCli(QStringList{QStringLiteral("compare"), file} + line);
+        QStringList fields;
+        if (r.status != kExitOk)
+            fields << QStringLiteral("compare failed: ") + r.err;
+        for (const QString& row : r.outLines()) {
+            if (row.endsWith(QLatin1String("\tdiffers")))
+                fields << row.section(QLatin1Char('\t'), 0, 0);
+        }
+        return fields;
+    };
+
+    CliRun r = RunCli(QStringList{QStringLiteral("backup"), file} + line);
+    QCOMPARE(r.status, kExitOk);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY(readAll(file).contains("tervex-settings"));
+    QCOMPARE(differing(), QStringList());
+
+    QCOMPARE(
+        RunCli(QStringList{QStringLiteral("set"), QStringLiteral("year"), QStringLiteral("2001")} +
+               line)
+            .status,
+        kExitOk);
+    QCOMPARE(RunCli(QStringList{QStringLiteral("set"), QStringLiteral("brightness"),
+                                QStringLiteral("low")} +
+                    line)
+                 .status,
+             kExitOk);
+    const QStringList changed = differing();
+    QVERIFY2(changed.contains(QStringLiteral("mainParameters.year")),
+             qPrintable(changed.join(',')));
+    QVERIFY2(changed.contains(QStringLiteral("mainParameters.brightness")),
+             qPrintable(changed.join(',')));
+
+    r = RunCli(QStringList{QStringLiteral("restore"), QStringLiteral("--dry-run"), file} + line);
+    QCOMPARE(r.status, kExitOk);
+    QCOMPARE(r.outLines().size(), changed.size());
+    QVERIFY2(r.out.contains(QStringLiteral("mainParameters.year\t2001\t")), qPrintable(r.out));
+    QCOMPARE(differing(), changed);
+
+    // Without --yes: asked, and a refusal writes nothing.
+    QString asked;
+    r = RunCli(QStringList{QStringLiteral("restore"), file} + line, {},
+               [&asked](const QString& question) {
+                   asked = question;
+                   return false;
+               });
+    QCOMPARE(r.status, kExitUsage);
+    QVERIFY2(asked.contains(QStringLiteral("год выпуска")), qPrintable(asked));
+    QCOMPARE(differing(), changed);
+
+    QList<WriteEntry> journal;
+    r = RunCli(QStringList{QStringLiteral("restore"), QStringLiteral("--yes"), file} + line,
+               [&journal](const WriteEntry& e) { journal << e; });
+    QCOMPARE(r.status, kExitOk);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("written\tyear\n")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("written\tbrightness\n")), qPrintable(r.out));
+    QVERIFY(!r.out.contains(QStringLiteral("not-written")));
+    QCOMPARE(journal.size(), r.outLines().size());
+    QVERIFY(journal[0].confirmed);
+    QCOMPARE(differing(), QStringList());
 }
 
 void CliWireTest::programKeepsStreamsApart() {
