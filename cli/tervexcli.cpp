@@ -398,17 +398,17 @@ std::optional<LineTarget> TervexCli::resolveTarget(const QCommandLineParser& p, 
         }
         t.comNumber = port;
         if (port <= 0 || port > PortSettings::kPortCount) {
-            warn(QStringLiteral("Ошибочный номер порта: COM %1").arg(port));
+            warn(tr("Ошибочный номер порта: COM %1").arg(port));
             t.comNumber = 1;
         }
         t.baud = ini->readInt(section, QStringLiteral("Скорость"), 9600);
         if (t.baud < 600 || t.baud > 19200) {
-            warn(QStringLiteral("Ошибочная скорость порта: %1").arg(t.baud));
+            warn(tr("Ошибочная скорость порта: %1").arg(t.baud));
             t.baud = 9600;
         }
         t.parity = ini->readInt(section, QStringLiteral("Паритет"), 0);
         if (t.parity < 0 || t.parity > 2) {
-            warn(QStringLiteral("Ошибка в задании контроля четности порта: %1").arg(t.parity));
+            warn(tr("Ошибка в задании контроля четности порта: %1").arg(t.parity));
             t.parity = 0;
         }
     }
@@ -421,9 +421,8 @@ std::optional<LineTarget> TervexCli::resolveTarget(const QCommandLineParser& p, 
         if (m.hasMatch()) {
             const std::optional<int> n = wholeNumber(m.captured(1), 1, PortSettings::kPortCount);
             if (!n) {
-                *exitCode =
-                    fail(kExitUsage,
-                         usageError(QStringLiteral("Ошибочный номер порта: COM ") + m.captured(1)));
+                *exitCode = fail(
+                    kExitUsage, usageError(tr("Ошибочный номер порта: COM %1").arg(m.captured(1))));
                 return std::nullopt;
             }
             t.comNumber = *n;
@@ -447,8 +446,7 @@ std::optional<LineTarget> TervexCli::resolveTarget(const QCommandLineParser& p, 
         const std::optional<int> baud = wholeNumber(text, 1, 1000000);
         if (!baud ||
             std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *baud) == kLineSpeeds.end()) {
-            *exitCode =
-                fail(kExitUsage, usageError(QStringLiteral("Ошибочная скорость порта: ") + text));
+            *exitCode = fail(kExitUsage, usageError(tr("Ошибочная скорость порта: %1").arg(text)));
             return std::nullopt;
         }
         t.baud = *baud;
@@ -457,9 +455,9 @@ std::optional<LineTarget> TervexCli::resolveTarget(const QCommandLineParser& p, 
         const QString text = p.value(QStringLiteral("parity"));
         t.parity = itemOf(text, kParityWords, PortSettings::kParityItems);
         if (t.parity < 0) {
-            *exitCode = fail(
-                kExitUsage,
-                usageError(QStringLiteral("Ошибка в задании контроля четности порта: ") + text));
+            *exitCode =
+                fail(kExitUsage,
+                     usageError(tr("Ошибка в задании контроля четности порта: %1").arg(text)));
             return std::nullopt;
         }
     }
@@ -967,8 +965,10 @@ int TervexCli::cmdDetect(Context& c) {
                        : -1;
         });
         if (!speeds)
-            return fail(kExitUsage, usageError(QStringLiteral("Ошибочная скорость порта: ") +
-                                               p.value(QStringLiteral("speeds"))));
+            return fail(
+                kExitUsage,
+                usageError(
+                    tr("Ошибочная скорость порта: %1").arg(p.value(QStringLiteral("speeds")))));
         o.speeds = *speeds;
     }
     if (p.isSet(QStringLiteral("parities"))) {
@@ -976,9 +976,8 @@ int TervexCli::cmdDetect(Context& c) {
             return itemOf(t, kParityWords, PortSettings::kParityItems);
         });
         if (!parities)
-            return fail(kExitUsage,
-                        usageError(QStringLiteral("Ошибка в задании контроля четности порта: ") +
-                                   p.value(QStringLiteral("parities"))));
+            return fail(kExitUsage, usageError(tr("Ошибка в задании контроля четности порта: %1")
+                                                   .arg(p.value(QStringLiteral("parities")))));
         o.parities = *parities;
     }
     if (p.isSet(QStringLiteral("addresses"))) {
@@ -1075,7 +1074,7 @@ SettingsTransfer::Result runTransfer(SettingsTransfer& transfer, CliLink& link,
     cancel = [&transfer] { transfer.cancel(); };
     if (!start()) {
         result.ok = false;
-        result.message = QStringLiteral("Обмен с прибором уже идёт");
+        result.message = TervexCli::tr("Обмен с прибором уже идёт");
     } else if (!finished) {
         loop.exec();
     }
