@@ -77,6 +77,7 @@ class CliWireTest : public QObject {
     void detect();
     void backupCompareRestore();
     void programKeepsStreamsApart();
+    void pollEndsOnSigterm();
 };
 
 void CliWireTest::readFormats() {
@@ -433,6 +434,32 @@ void CliWireTest::programKeepsStreamsApart() {
     QCOMPARE(p.exitCode(), int(kExitLink));
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
     QCOMPARE(p.readAllStandardError().count('\n'), 1);
+}
+
+// A poll without a count runs until it is told to stop; it stops between two rows, with success.
+void CliWireTest::pollEndsOnSigterm() {
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QProcess p;
+    p.start(QStringLiteral(TERVEX_CLI_PATH),
+            {QStringLiteral("poll"), QStringLiteral("-p"), sim.path(), QStringLiteral("--period"),
+             QStringLiteral("20"), QStringLiteral("--csv"), path});
+    QVERIFY(p.waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (readAll(path).count('\n') < 3 && !deadline.hasExpired())
+        QTest::qWait(20);
+    QVERIFY2(readAll(path).count('\n') >= 3, "no rows within 20 s");
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    const QByteArray log = readAll(path);
+    QVERIFY(log.endsWith('\n'));
+    for (const QByteArray& row : log.split('\n').mid(1, log.count('\n') - 1))
+        QCOMPARE(row.count(';'), kParameterCount);
 }
 
 QTEST_GUILESS_MAIN(CliWireTest)
