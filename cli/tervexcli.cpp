@@ -373,6 +373,8 @@ int TervexCli::runCommand(const Spec& spec, const QStringList& args) {
         if (!target)
             return code;
         c.link = std::make_unique<CliLink>(*target);
+        if (observer_)
+            observer_(c.link->engine(), p.value(QStringLiteral("ini")));
     }
     return (this->*spec.run)(c);
 }

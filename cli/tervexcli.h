@@ -54,8 +54,14 @@ class TervexCli {
     // `args` as the program got them, the program name first.
     int run(const QStringList& args);
 
-    // Every write goes here as well (the journal of writes); nothing when unset.
+    // Every write goes here as well, with the value it replaced and the value read back;
+    // nothing when unset.
     void setWriteJournal(WriteJournal journal) { journal_ = std::move(journal); }
+    // Called with the link's engine before a command sends anything, and with the --ini file
+    // (empty when none): a listener of the engine (the journal of writes, a traffic log) attaches
+    // here and sees every frame of the command, as it would in the window.
+    using LinkObserver = std::function<void(LinkEngine& engine, const QString& iniPath)>;
+    void setLinkObserver(LinkObserver observer) { observer_ = std::move(observer); }
     // The computer's time for the clock command; the system clock when unset.
     void setComputerClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     // Asked before a restore writes without --yes; `question` is one line. Unset, a restore
@@ -98,6 +104,7 @@ class TervexCli {
     QTextStream& err_;
     QString command_;
     WriteJournal journal_;
+    LinkObserver observer_;
     std::function<QDateTime()> now_;
     std::function<bool(const QString&)> confirm_;
     std::function<void()> cancel_;  // of the scan or transfer under way

@@ -15,13 +15,15 @@ struct CliRun {
 };
 
 inline CliRun RunCli(const QStringList& args, cli::WriteJournal journal = {},
-                     std::function<bool(const QString&)> confirm = {}) {
+                     std::function<bool(const QString&)> confirm = {},
+                     cli::TervexCli::LinkObserver observer = {}) {
     CliRun r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
     cli::TervexCli tool(out, err);
     tool.setWriteJournal(std::move(journal));
     tool.setConfirmation(std::move(confirm));
+    tool.setLinkObserver(std::move(observer));
     r.status = tool.run(QStringList{QStringLiteral("tervex-cli")} + args);
     out.flush();
     err.flush();

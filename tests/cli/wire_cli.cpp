@@ -273,6 +273,20 @@ void CliWireTest::setReadsBackAndJournals() {
     QVERIFY(journal[0].failure.isEmpty());
     QCOMPARE(journal[4].reg, quint16(1024));
     QCOMPARE(journal[4].words, (QList<quint16>{1, 25, 3}));
+
+    // A listener attached to the engine (as the journal of writes attaches) sees the write frame.
+    QList<QByteArray> frames;
+    const CliRun r = RunCli(
+        QStringList{QStringLiteral("set"), QStringLiteral("year"), QStringLiteral("2016")} + line,
+        {}, {}, [&frames](LinkEngine& engine, const QString&) {
+            QObject::connect(&engine, &LinkEngine::frameSent, &engine,
+                             [&frames](const QByteArray& frame) { frames << frame; });
+        });
+    QCOMPARE(r.status, kExitOk);
+    // Read before, the write (function 6 at 522 = 0x020A, 2016 = 0x07E0), read back.
+    QVERIFY(std::any_of(frames.begin(), frames.end(), [](const QByteArray& frame) {
+        return frame.startsWith(QByteArray::fromHex("0106020a07e0"));
+    }));
 }
 
 // After a confirmed write of the logical number, speed or parity the program talks to the device
