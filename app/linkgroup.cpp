@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "app/portsettings.h"
 
@@ -71,5 +73,19 @@ LinkGroup::LinkGroup(const Names& names, QWidget* parent)
         address_->setMaximumWidth(50);
         row->addWidget(address_);
         outer->addLayout(row);
+        // Named after the logical-number field: BitBtnSearch1 beside Edit1, and so on.
+        search_ = new QPushButton(QStringLiteral("Поиск прибора"), this);
+        search_->setObjectName(QStringLiteral("BitBtnSearch") +
+                               QString::fromLatin1(names.address).right(1));
+        search_->setToolTip(
+            QStringLiteral("Найти прибор на линии: скорость, паритет и "
+                           "логический номер"));
+        outer->addWidget(search_);
     }
+    outer_ = outer;
+}
+
+void LinkGroup::addRow(QWidget* w) {
+    w->setParent(this);
+    outer_->addWidget(w);
 }

@@ -4,6 +4,8 @@
 class QComboBox;
 class QLineEdit;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 // A page's group "Связь": the port selector, either speed and parity selectors or the fixed
 // 9600/no-parity texts of the pages that always run so, and on two pages the logical number.
@@ -30,10 +32,16 @@ class LinkGroup : public QGroupBox {
     QComboBox* baud() const { return baud_; }
     QComboBox* parity() const { return parity_; }
     QLineEdit* address() const { return address_; }
+    // "Поиск прибора", on the groups that carry a logical number (nullptr elsewhere).
+    QPushButton* searchButton() const { return search_; }
+    // A row of the window's own below the group's controls.
+    void addRow(QWidget* w);
 
   private:
     QComboBox* port_ = nullptr;
     QComboBox* baud_ = nullptr;
     QComboBox* parity_ = nullptr;
     QLineEdit* address_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QVBoxLayout* outer_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -24,6 +25,8 @@
 #include "measure/infochannelview.h"
 #include "measure/measuredvaluespage.h"
 #include "measure/trendwindow.h"
+#include "service/devicesearchdialog.h"
+#include "service/settingsfiledialog.h"
 #include "settings/clockpage.h"
 #include "settings/currentconverterpage.h"
 #include "settings/mainparameterpage.h"
@@ -132,6 +135,7 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
 
     wireEngine();
     wireTools();
+    wireService();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(PageControl_Tervex, &QTabWidget::currentChanged, this,
@@ -615,4 +619,70 @@ PollingHost::Target TForm1::pollTarget() {
     if (PageControl_Tervex->currentWidget() == TS_FullInfo)
         return Target::MeasuredValues;
     return state_.indicator.IndParamPending ? Target::IndicatorSetup : Target::IndicatorValues;
+}
+
+// The device search of both link groups with a logical number, and the settings file actions
+// of the setup page's link group. Both keep the window's own exchanges off while they run:
+// they start only while nothing polls or runs, and their dialogs are modal.
+void TForm1::wireService() {
+    auto busyReason = [this]() -> QString {
+        if (pollingGroup_->polling())
+            return QStringLiteral("Остановите опрос прибора");
+        if (state_.procedures.MetrologyActive || state_.procedures.CurrentOutputActive ||
+            engine_->timerSetAuto()->isEnabled())
+            return QStringLiteral("Дождитесь окончания процедуры");
+        if (engine_->awaitingReply())
+            return QStringLiteral("Дождитесь окончания обмена с прибором");
+        return {};
+    };
+    auto follow = [this](int baud, int parity, int address) {
+        portSettings_->ComboBoxBaudChange(QString::number(baud));
+        portSettings_->ComboBoxParChange(parity);
+        showPortSettings();
+        Edit1->setText(QString::number(address));
+        Edit1Change();
+    };
+    for (LinkGroup* group : linkGroups_) {
+        if (!group || !group->searchButton())
+            continue;
+        connect(group->searchButton(), &QPushButton::clicked, this, [this, busyReason, follow] {
+            auto* dialog = new DeviceSearchDialog(port_, clock_, busyReason, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::WindowModal);
+            connect(dialog, &DeviceSearchDialog::applyRequested, this, follow);
+            dialog->show();
+        });
+    }
+    auto* button = new QPushButton(QStringLiteral("Настройки прибора и файл"));
+    button->setObjectName(QStringLiteral("BitBtnSettingsFile"));
+    auto* menu = new QMenu(button);
+    button->setMenu(menu);
+    const std::pair<const char*, SettingsFileDialog::Mode> actions[] = {
+        {"Сохранить настройки прибора…", SettingsFileDialog::Mode::Backup},
+        {"Сравнить с файлом…", SettingsFileDialog::Mode::Compare},
+        {"Записать из файла…", SettingsFileDialog::Mode::Restore},
+    };
+    const char* const names[] = {"ActionSaveSettings", "ActionCompareSettings",
+                                 "ActionRestoreSettings"};
+    for (size_t i = 0; i < std::size(actions); ++i) {
+        QAction* action = menu->addAction(QString::fromUtf8(actions[i].first));
+        action->setObjectName(QString::fromLatin1(names[i]));
+        const SettingsFileDialog::Mode mode = actions[i].second;
+        connect(action, &QAction::triggered, this, [this, mode, busyReason, follow] {
+            const QString busy = busyReason();
+            if (!busy.isEmpty())
+                return showMessage(busy);
+            const std::optional<int> address = pollingAddress();
+            if (!address)
+                return;
+            auto* dialog = new SettingsFileDialog(mode, engine_, *address, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::WindowModal);
+            connect(dialog, &SettingsFileDialog::linkSettingsChanged, this, follow);
+            dialog->show();
+            if (!dialog->begin())
+                dialog->close();
+        });
+    }
+    linkGroups_[2]->addRow(button);
 }

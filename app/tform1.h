@@ -91,6 +91,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void wireCalibration();
     void wireMainParameters();
     void wireTools();
+    void wireService();
     static void showTool(QWidget* window);
     void stopProcedures();
     void showPortSettings();

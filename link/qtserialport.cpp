@@ -1,5 +1,8 @@
 #include "link/qtserialport.h"
 
+#include <termios.h>
+#include <cerrno>
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -121,6 +124,8 @@ bool QtSerialPort::ensureOpen() {
         port_.close();
         return false;
     }
+    if (parity_ == 0)
+        clearOddFlag();
     qCInfo(lcPort) << (lost_ ? "reopened" : "opened") << port_.portName() << baud_ << parity_;
     lost_ = false;
     quietFailure_ = false;
@@ -158,8 +163,23 @@ bool QtSerialPort::setParity(int parity) {
     parity_ = parity;
     if (!port_.isOpen())
         return true;
-    return applySetting(port_.setParity(toQtParity(parity)),
-                        QStringLiteral("контроль четности не установлен"));
+    const bool ok = applySetting(port_.setParity(toQtParity(parity)),
+                                 QStringLiteral("контроль четности не установлен"));
+    if (ok && parity == 0)
+        clearOddFlag();
+    return ok;
+}
+
+// Qt's "no parity" clears PARENB and leaves PARODD as it was. A UART ignores PARODD without
+// PARENB, but a pseudo-terminal never keeps PARENB, so PARODD is all a peer on the other end
+// (tervex-sim) can see of odd parity: left set, "none" after "odd" would read as odd there.
+void QtSerialPort::clearOddFlag() {
+    termios t{};
+    const int fd = int(port_.handle());
+    if (fd >= 0 && ::tcgetattr(fd, &t) == 0 && (t.c_cflag & PARODD)) {
+        t.c_cflag &= ~tcflag_t(PARODD);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
 }
 
 bool QtSerialPort::setDataBits(int bits) {
@@ -196,6 +216,17 @@ bool QtSerialPort::putBlock(const quint8* data, int length) {
     // next runs (a pause or a chained send would otherwise delay it).
     port_.flush();
     return true;
+}
+
+bool QtSerialPort::drainOutput() {
+    if (!port_.isOpen())
+        return false;
+    // tcdrain returns once the UART has sent the last bit; on a pseudo-terminal at once.
+    int r;
+    do
+        r = ::tcdrain(int(port_.handle()));
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool QtSerialPort::flushInBuffer() {

@@ -25,6 +25,7 @@ class QtSerialPort : public SerialPort {
     int parity() const override { return parity_; }
     bool flushOutBuffer() override;
     bool putBlock(const quint8* data, int length) override;
+    bool drainOutput() override;
     bool flushInBuffer() override;
     int inBuffUsed() override;
     int peekChar(int n) override;
@@ -36,6 +37,7 @@ class QtSerialPort : public SerialPort {
     bool isOpen() const { return port_.isOpen(); }
 
   private:
+    void clearOddFlag();
     bool ensureOpen();
     bool applySetting(bool ok, const QString& what);
     void fail(const QString& what);

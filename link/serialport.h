@@ -29,6 +29,10 @@ class SerialPort : public QObject {
     virtual bool flushOutBuffer() = 0;
     // Queues the whole block; it is transmitted whole even if flushOutBuffer() follows.
     virtual bool putBlock(const quint8* data, int length) = 0;
+    // Waits until the bytes handed to putBlock have left the transmitter, so that a time-out
+    // counted from now does not include the request's own transmission (a frame takes 73 ms
+    // at 1200 baud). A port that cannot tell returns at once; false when the wait failed.
+    virtual bool drainOutput() { return true; }
     virtual bool flushInBuffer() = 0;
     // Bytes received and not yet read.
     virtual int inBuffUsed() = 0;

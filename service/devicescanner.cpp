@@ -31,8 +31,12 @@ qint64 CharUs(int baud, int parity) {
 }
 
 int FirstByteTimeoutMs(int baud, int parity, int turnaroundMs) {
-    const double us = (8 + 3.5 + 1) * double(CharUs(baud, parity));
+    const double us = (3.5 + 1) * double(CharUs(baud, parity));
     return int(std::ceil(us / 1000.0)) + turnaroundMs;
+}
+
+int RequestMs(int baud, int parity) {
+    return int(std::ceil(8 * double(CharUs(baud, parity)) / 1000.0));
 }
 
 int RestTimeoutMs(int baud, int parity, int bytes) {
@@ -89,6 +93,11 @@ static int turnaroundOf(const Options& o) {
     return o.turnaroundMs > 0 ? o.turnaroundMs : kDefaultTurnaroundMs;
 }
 
+// What one unanswered attempt costs at most: the request on the line and the wait.
+static int attemptMs(int baud, int parity, const Options& o) {
+    return RequestMs(baud, parity) + FirstByteTimeoutMs(baud, parity, turnaroundOf(o));
+}
+
 static QList<int> addressesOf(const Options& o, bool first) {
     QList<int> out;
     for (int a : o.firstAddresses)
@@ -113,7 +122,7 @@ qint64 DeviceScanner::worstCaseMs(const Options& o) {
     qint64 ms = 0;
     for (int b : o.speeds)
         for (int p : o.parities)
-            ms += perSetting * FirstByteTimeoutMs(b, p, turnaroundOf(o));
+            ms += perSetting * attemptMs(b, p, o);
     return ms;
 }
 
@@ -164,7 +173,6 @@ bool DeviceScanner::applySetting(int baud, int parity) {
 }
 
 void DeviceScanner::next() {
-    const int turnaround = turnaroundOf(options_);
     while (running_) {
         if (index_ >= plan_.size()) {
             if (outcome_.firstReply()) {
@@ -196,7 +204,7 @@ void DeviceScanner::next() {
             // The attempts of this setting will not be made: take them off the estimate.
             for (const Attempt& b : plan_)
                 if (b.baud == a.baud && b.parity == a.parity)
-                    remainingMs_ -= FirstByteTimeoutMs(b.baud, b.parity, turnaround);
+                    remainingMs_ -= attemptMs(b.baud, b.parity, options_);
             emit skipped(s);
             ++index_;
             continue;
@@ -220,7 +228,7 @@ void DeviceScanner::send() {
     quint8 frame[frames::kReadLength];
     const int n =
         frames::BuildRead(frame, quint8(a.address), reg::MainParameters, kMainParameterWords);
-    if (!port_->flushInBuffer() || !port_->putBlock(frame, n))
+    if (!port_->flushInBuffer() || !port_->putBlock(frame, n) || !port_->drainOutput())
         return finish(End::PortFailed,
                       QStringLiteral("Порт не удалось использовать: %1").arg(port_->errorString()));
     ++outcome_.attempts;
@@ -288,7 +296,7 @@ void DeviceScanner::onBytes() {
                                                      "не являются ответом прибора. Поиск "
                                                      "остановлен; проверьте линию связи"));
         ++index_;
-        remainingMs_ -= FirstByteTimeoutMs(a.baud, a.parity, turnaroundOf(options_));
+        remainingMs_ -= attemptMs(a.baud, a.parity, options_);
         return next();
     }
     if (n < kReplyLength) {
@@ -336,7 +344,7 @@ void DeviceScanner::conclude(bool gotAnswer) {
     if (gotAnswer)
         noisyInARow_ = 0;
     const Attempt a = plan_[index_];
-    remainingMs_ -= FirstByteTimeoutMs(a.baud, a.parity, turnaroundOf(options_));
+    remainingMs_ -= attemptMs(a.baud, a.parity, options_);
     if (!running_)
         return;  // cancelled from a found() report
     const Hit* reply = outcome_.firstReply();

@@ -80,10 +80,13 @@ struct Options {
     int turnaroundMs = 0;  // 0: kDefaultTurnaroundMs
 };
 
-// tervex-sim needs up to its 20 ms frame silence plus scheduling before its first reply byte
-// (measured: 21-23 ms on a pty, bench/bench_detect); real transducers answer within a few
-// milliseconds after the 3.5 character gap. 25 ms covers both with a margin for a busy host.
-constexpr int kDefaultTurnaroundMs = 25;
+// The device's turnaround: from the end of the 3.5-character gap after the request to its first
+// reply byte. tervex-sim knows a request is complete from its length, so on a pty its first
+// byte came 1.2 ms after the end of the request (median of 60; at most 20 ms on a loaded
+// host; bench/bench_detect). A real transducer waits out the 3.5-character gap and answers
+// within a few milliseconds after it. 20 ms covers both with room for a busy host, and keeps a
+// full scan of 3705 attempts against the simulator within about two and a half minutes.
+constexpr int kDefaultTurnaroundMs = 20;
 // After this many attempts in a row on which bytes came that no device sent as an answer (not
 // the shape of a reply from the address asked), the scan ends as Noise.
 constexpr int kNoiseLimit = 8;
@@ -91,9 +94,12 @@ constexpr int kNoiseLimit = 8;
 // Time of one character at `baud` (8 data bits, a start and a stop bit, and a parity bit when
 // `parity` is not none), in microseconds.
 qint64 CharUs(int baud, int parity);
-// How long an attempt waits for the first reply byte: the request's 8 characters, 3.5
-// characters of silence, one character and the turnaround, rounded up to whole milliseconds.
+// How long an attempt waits for the first reply byte, counted from the moment the request has
+// left the port (SerialPort::drainOutput): 3.5 characters of silence, the first character
+// itself and the turnaround, rounded up to whole milliseconds.
 int FirstByteTimeoutMs(int baud, int parity, int turnaroundMs);
+// The request's own 8 characters on the line, for the estimate of the time left.
+int RequestMs(int baud, int parity);
 // How long the rest of a reply of `bytes` bytes may take once it has begun: its characters
 // and 3.5 characters of silence, plus a margin of a few milliseconds for the host.
 int RestTimeoutMs(int baud, int parity, int bytes);

@@ -153,6 +153,15 @@ int run(const Options& o) {
             std::fprintf(stderr, "tervex-sim: %s %s\n", qPrintable(stamp()), qPrintable(text));
         log.line(QStringLiteral("-- ") + text);
     });
+    // A second transducer on the line, for masters that look for every device: it answers
+    // its own address at the line's settings and keeps its own registers.
+    std::unique_ptr<DeviceModel> second;
+    if (o.secondAddress > 0 && o.secondAddress != o.address) {
+        DeviceSetup other = setup;
+        other.address = quint8(o.secondAddress);
+        other.seed = seed + 1;
+        second = std::make_unique<DeviceModel>(other, QDateTime::currentMSecsSinceEpoch());
+    }
     FaultInjector faults(o.faults, seed);
 
     if (!installSignals()) {
@@ -325,7 +334,12 @@ int run(const Options& o) {
                 }
             }
             device.setTime(QDateTime::currentMSecsSinceEpoch());
-            const Answer answer = Respond(device, item.bytes);
+            Answer answer = Respond(device, item.bytes);
+            if (second && answer.kind == Answer::Silent &&
+                !answer.note.startsWith(QLatin1String("broadcast"))) {
+                second->setTime(QDateTime::currentMSecsSinceEpoch());
+                answer = Respond(*second, item.bytes);
+            }
             if (answer.kind == Answer::Silent) {
                 if (!answer.note.startsWith(QLatin1String("broadcast")))
                     ++tally.otherSlaves;

@@ -115,6 +115,8 @@ QString ParseOptions(const QStringList& args, Options& o) {
             error = text(o.device);
         } else if (name == QLatin1String("--address")) {
             error = integer(1, 247, o.address);
+        } else if (name == QLatin1String("--second-address")) {
+            error = integer(1, 247, o.secondAddress);
         } else if (name == QLatin1String("--baud")) {
             if (!takeValue())
                 return QStringLiteral("--baud needs a value");
@@ -237,6 +239,8 @@ QString HelpText() {
         "  LINK, --link PATH     symbolic link to create to the new pseudo-terminal\n"
         "  --device PATH         serve an existing serial device instead\n"
         "  --address N           initial logical number (slave address), 1..247 [1]\n"
+        "  --second-address N    a second transducer on the same line at logical number N,\n"
+        "                        same speed and parity (it does not follow a change of them)\n"
         "  --baud N              initial speed: 1200, 2400, 4800, 9600, 19200, 38400 [9600]\n"
         "  --parity P            initial parity: none, odd, even [none]\n"
         "                        (a pseudo-terminal only keeps track of speed and parity)\n"

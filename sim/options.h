@@ -13,6 +13,7 @@ struct Options {
     QString link;    // symbolic link to create to a new pseudo-terminal
     QString device;  // or an existing serial device to serve
     int address = 1;
+    int secondAddress = 0;  // a second transducer on the same line, 0 for none
     int baud = 9600;
     int parity = 0;  // 0 none, 1 odd, 2 even: the device's own codes
     bool pace = true;

@@ -94,7 +94,8 @@ struct Line {
                     r[10] = char(r[10] ^ 0x40);
                     port.deliver(r);
                 } else if (d.answer == Device::Exception) {
-                    port.deliver(withCrc(QByteArray(1, char(address)) + QByteArray::fromHex("8302")));
+                    port.deliver(
+                        withCrc(QByteArray(1, char(address)) + QByteArray::fromHex("8302")));
                 }
             }
         }
@@ -107,10 +108,11 @@ class UnitDeviceScanner : public QObject {
     Q_OBJECT
   private slots:
     void timeoutsFollowTheSpeed() {
-        // 12.5 characters of 10 bits at 9600 baud are 13.02 ms; 11 bits at 1200 are 114.6 ms.
-        QCOMPARE(FirstByteTimeoutMs(9600, 0, 25), 14 + 25);
-        QCOMPARE(FirstByteTimeoutMs(1200, 1, 0), 115);
-        QCOMPARE(FirstByteTimeoutMs(19200, 2, 10), 8 + 10);
+        // 4.5 characters of 10 bits at 9600 baud are 4.69 ms; of 11 bits at 1200, 41.25 ms.
+        QCOMPARE(FirstByteTimeoutMs(9600, 0, 25), 5 + 25);
+        QCOMPARE(FirstByteTimeoutMs(1200, 1, 0), 42);
+        QCOMPARE(FirstByteTimeoutMs(19200, 2, 10), 3 + 10);
+        QCOMPARE(RequestMs(1200, 1), 74);
         Options o;
         QCOMPARE(DeviceScanner::attemptCount(o), 5 * 3 * 247);
         o.firstAddress = 10;
@@ -118,7 +120,8 @@ class UnitDeviceScanner : public QObject {
         o.speeds = {9600};
         o.parities = {0};
         QCOMPARE(DeviceScanner::attemptCount(o), 3);  // address 1 lies outside: not first
-        QCOMPARE(DeviceScanner::worstCaseMs(o), 3 * FirstByteTimeoutMs(9600, 0, 25));
+        QCOMPARE(DeviceScanner::worstCaseMs(o),
+                 3 * (FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs) + 9));
     }
 
     void likelyAddressFirstThenFastestSpeedFirstAndStopsAtTheFirstReply() {
@@ -160,7 +163,9 @@ class UnitDeviceScanner : public QObject {
 
     void findAllListsEveryDeviceAndSuspects() {
         Line line;
-        line.devices = {{9600, 0, 3}, {9600, 0, 5}, {9600, 0, 6, Device::BadCrc},
+        line.devices = {{9600, 0, 3},
+                        {9600, 0, 5},
+                        {9600, 0, 6, Device::BadCrc},
                         {9600, 0, 8, Device::Exception}};
         Options o;
         o.speeds = {9600};
@@ -175,9 +180,9 @@ class UnitDeviceScanner : public QObject {
         for (const Hit& h : line.outcome->hits)
             hits.append({h.address, h.kind});
         QCOMPARE(hits, (QList<std::pair<int, HitKind>>{{3, HitKind::Reply},
-                                                        {5, HitKind::Reply},
-                                                        {6, HitKind::ChecksumError},
-                                                        {8, HitKind::Exception}}));
+                                                       {5, HitKind::Reply},
+                                                       {6, HitKind::ChecksumError},
+                                                       {8, HitKind::Exception}}));
         QCOMPARE(line.outcome->hits[3].exceptionCode, quint8(2));
         QVERIFY(line.outcome->hits[2].describe().contains(QStringLiteral("что-то отвечает")));
     }
@@ -283,7 +288,7 @@ class UnitDeviceScanner : public QObject {
         o.parities = {0};
         o.lastAddress = 3;
         line.run(o);
-        const qint64 one = FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs);
+        const qint64 one = FirstByteTimeoutMs(9600, 0, kDefaultTurnaroundMs) + RequestMs(9600, 0);
         QCOMPARE(left, (QList<qint64>{3 * one, 2 * one, one}));
     }
 };

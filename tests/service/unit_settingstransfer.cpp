@@ -54,9 +54,7 @@ struct Transducer {
         regs[2048 + 2 * k] = quint16(floatBits(v) >> 16);
         regs[2049 + 2 * k] = quint16(floatBits(v) & 0xFFFF);
     }
-    float rated(int k) {
-        return bitsFloat(quint32(regs[2048 + 2 * k]) << 16 | regs[2049 + 2 * k]);
-    }
+    float rated(int k) { return bitsFloat(quint32(regs[2048 + 2 * k]) << 16 | regs[2049 + 2 * k]); }
 
     QByteArray answer(const QByteArray& req) {
         if (silent || quint8(req[0]) != address)
@@ -199,8 +197,7 @@ class UnitSettingsTransfer : public QObject {
         file.scheme = 1;
         const Settings device = b.read();
         const QList<Item> items = ItemsToWrite(Compare(file, device));
-        QCOMPARE(items,
-                 (QList<Item>{Item::Year, Item::Ratios, Item::Speed, Item::LogicalNumber}));
+        QCOMPARE(items, (QList<Item>{Item::Year, Item::Ratios, Item::Speed, Item::LogicalNumber}));
         b.device.writes.clear();
         b.result.reset();
         b.transfer.restore(file, items);
@@ -209,8 +206,7 @@ class UnitSettingsTransfer : public QObject {
         QVERIFY2(b.result->ok, qPrintable(b.result->message));
         // Year, then the ratio group's chain (scheme, four values, store), then speed and the
         // logical number.
-        QCOMPARE(b.device.writes,
-                 (QList<int>{522, 528, 2048, 2052, 2056, 2060, 767, 524, 516}));
+        QCOMPARE(b.device.writes, (QList<int>{522, 528, 2048, 2052, 2056, 2060, 767, 524, 516}));
         QCOMPARE(b.result->written.size(), 4);
         QVERIFY(b.result->notWritten.isEmpty());
         QCOMPARE(b.bench.port.baud(), 19200);
@@ -238,8 +234,7 @@ class UnitSettingsTransfer : public QObject {
         QVERIFY(b.result);
         QVERIFY(!b.result->ok);
         QCOMPARE(b.result->written, QStringList{ItemName(Item::DisplayedParameters)});
-        QCOMPARE(b.result->notWritten,
-                 (QStringList{ItemName(Item::Year), ItemName(Item::Parity)}));
+        QCOMPARE(b.result->notWritten, (QStringList{ItemName(Item::Year), ItemName(Item::Parity)}));
         QCOMPARE(b.device.writes, (QList<int>{1024, 522}));  // nothing after the refusal
         QVERIFY(b.result->message.contains(QStringLiteral("Не записано: год выпуска, паритет")));
         QCOMPARE(b.bench.port.parity(), 0);
@@ -301,33 +296,35 @@ class UnitSettingsTransfer : public QObject {
         QTest::newRow("damaged") << QByteArray("{\"format\": \"tervex-settings\", ") << "повреждён";
         QTest::newRow("not an object") << QByteArray("[1, 2]") << "повреждён";
         QTest::newRow("other format") << QByteArray("format=\"x\"") << "format";
-        QTest::newRow("speed 38400") << QByteArray("mainParameters.speed=38400")
-                                     << "mainParameters.speed";
-        QTest::newRow("speed text") << QByteArray("mainParameters.speed=\"fast\"")
-                                    << "mainParameters.speed";
-        QTest::newRow("logical 0") << QByteArray("mainParameters.logicalNumber=0")
-                                   << "mainParameters.logicalNumber";
-        QTest::newRow("logical 248") << QByteArray("mainParameters.logicalNumber=248")
-                                     << "mainParameters.logicalNumber";
-        QTest::newRow("brightness 3") << QByteArray("mainParameters.brightness=3")
-                                      << "mainParameters.brightness";
-        QTest::newRow("year 1.5") << QByteArray("mainParameters.year=1.5")
-                                  << "mainParameters.year";
+        QTest::newRow("speed 38400")
+            << QByteArray("mainParameters.speed=38400") << "mainParameters.speed";
+        QTest::newRow("speed text")
+            << QByteArray("mainParameters.speed=\"fast\"") << "mainParameters.speed";
+        QTest::newRow("logical 0")
+            << QByteArray("mainParameters.logicalNumber=0") << "mainParameters.logicalNumber";
+        QTest::newRow("logical 248")
+            << QByteArray("mainParameters.logicalNumber=248") << "mainParameters.logicalNumber";
+        QTest::newRow("brightness 3")
+            << QByteArray("mainParameters.brightness=3") << "mainParameters.brightness";
+        QTest::newRow("year 1.5") << QByteArray("mainParameters.year=1.5") << "mainParameters.year";
         QTest::newRow("line 29") << QByteArray("displayedParameters.lines=[0,29,1]")
                                  << "displayedParameters.lines[1]";
-        QTest::newRow("two lines") << QByteArray("displayedParameters.lines=[0,1]")
-                                   << "displayedParameters.lines";
-        QTest::newRow("zero ratio") << QByteArray("ratios.primaryCurrent=0")
-                                    << "ratios.primaryCurrent";
+        QTest::newRow("two lines")
+            << QByteArray("displayedParameters.lines=[0,1]") << "displayedParameters.lines";
+        QTest::newRow("zero ratio")
+            << QByteArray("ratios.primaryCurrent=0") << "ratios.primaryCurrent";
         QTest::newRow("missing ratios") << QByteArray("ratios=") << "ratios";
-        QTest::newRow("missing field") << QByteArray("mainParameters.year=") << "mainParameters.year";
-        QTest::newRow("scheme not bool") << QByteArray("scheme.twoElement=1") << "scheme.twoElement";
+        QTest::newRow("missing field")
+            << QByteArray("mainParameters.year=") << "mainParameters.year";
+        QTest::newRow("scheme not bool")
+            << QByteArray("scheme.twoElement=1") << "scheme.twoElement";
         QTest::newRow("bad date") << QByteArray("readAt=\"yesterday\"") << "readAt";
         QTest::newRow("setpoint 200")
-            << QByteArray("remoteIndicator={\"lines\":[{\"parameter\":1,\"overPercent\":200,"
-                          "\"underPercent\":0},{\"parameter\":1,\"overPercent\":1,"
-                          "\"underPercent\":0},{\"parameter\":1,\"overPercent\":1,"
-                          "\"underPercent\":0}],\"scheme\":1}")
+            << QByteArray(
+                   "remoteIndicator={\"lines\":[{\"parameter\":1,\"overPercent\":200,"
+                   "\"underPercent\":0},{\"parameter\":1,\"overPercent\":1,"
+                   "\"underPercent\":0},{\"parameter\":1,\"overPercent\":1,"
+                   "\"underPercent\":0}],\"scheme\":1}")
             << "remoteIndicator.lines[0].overPercent";
     }
     void refusedFiles() {
