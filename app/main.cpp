@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
+#include <cstdio>
+#include <cstring>
 
 #include "app/inifile.h"
 #include "app/qttranslations.h"
@@ -7,9 +9,17 @@
 #include "link/eventloop.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
+#include "tervexversion.h"
 #include "widgets/messagebox.h"
 
 int main(int argc, char** argv) {
+    // Answered before the window system is needed, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tervex %s\n", TERVEX_VERSION);
+            return 0;
+        }
+    }
     PreferUnixEventDispatcher();
     // With Qt's own event loop a desktop's native (GTK) file dialog would not be served; Qt's
     // dialog works everywhere and reads in Russian with the translations below.

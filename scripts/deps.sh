@@ -11,6 +11,8 @@ packages=(
   libmodbus-dev
   socat mbpoll
   xvfb xauth fonts-dejavu-core
+  # the Debian package: dependencies from the binaries, its checks, the icon's rendering
+  dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin
 )
 
 missing=()

@@ -25,6 +25,46 @@ run_suite build/test
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DTERVEX_SANITIZE=ON
 
+# The Debian package, built in a release directory of its own: its file list, its dependencies
+# (computed from the binaries), the menu entry, lintian without errors, and the programs run
+# from a tree unpacked with dpkg -x.
+package_stage() {
+  local dir=build/package
+  echo "== package $dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null || return 1
+  rm -f "$dir"/tervex_*.deb
+  cmake --build "$dir" -j"$jobs" --target package || return 1
+  local deb
+  deb=$(ls "$dir"/tervex_*.deb 2>/dev/null | head -n 1)
+  [ -n "$deb" ] || { echo "no tervex_*.deb in $dir"; return 1; }
+  local version listing f
+  version=$(dpkg-deb -f "$deb" Version)
+  listing=$(dpkg-deb -c "$deb")
+  for f in usr/bin/tervex usr/bin/tervex-cli usr/bin/tervex-sim \
+           usr/share/applications/tervex.desktop \
+           usr/share/icons/hicolor/scalable/apps/tervex.svg \
+           usr/share/icons/hicolor/48x48/apps/tervex.png \
+           usr/share/icons/hicolor/256x256/apps/tervex.png \
+           usr/share/man/man1/tervex.1.gz usr/share/man/man1/tervex-cli.1.gz \
+           usr/share/man/man1/tervex-sim.1.gz \
+           usr/share/doc/tervex/README.md usr/share/doc/tervex/copyright; do
+    grep -q " \./$f\$" <<<"$listing" || { echo "the package lacks /$f"; return 1; }
+  done
+  dpkg-deb -f "$deb" Depends | grep -q libqt6serialport6 \
+    || { echo "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"; return 1; }
+  lintian --fail-on error "$deb" || return 1
+  local root status=0
+  root=$(mktemp -d)
+  dpkg -x "$deb" "$root" || status=1
+  desktop-file-validate "$root/usr/share/applications/tervex.desktop" || status=1
+  [ "$("$root/usr/bin/tervex-cli" --version)" = "tervex-cli $version" ] \
+    || { echo "tervex-cli --version is not $version"; status=1; }
+  "$root/usr/bin/tervex-sim" --help >/dev/null || { echo "tervex-sim --help failed"; status=1; }
+  rm -rf "$root"
+  return $status
+}
+package_stage || fail=1
+
 echo "== fuzz"
 bash scripts/fuzz.sh 20 || fail=1
 

@@ -19,6 +19,7 @@
 #include "sim/options.h"
 #include "sim/responder.h"
 #include "sim/transmitter.h"
+#include "tervexversion.h"
 
 namespace {
 
@@ -392,6 +393,10 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QStringLiteral("--version"))) {
+        std::printf("tervex-sim %s\n", TERVEX_VERSION);
+        return 0;
+    }
     Options options;
     const QString error = ParseOptions(args, options);
     if (!error.isEmpty()) {

@@ -1,0 +1,71 @@
+// tervex-cli: the transducer from scripts. The work is in TervexCli (cli/tervexcli.h).
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <memory>
+
+#include "cli/tervexcli.h"
+#include "link/eventloop.h"
+
+namespace {
+
+// SIGINT and SIGTERM end a running poll between two exchanges, so the log file ends with a
+// whole row; the handler only writes to a pipe.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PreferUnixEventDispatcher();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tervex-cli"));
+    // Link diagnostics would mix with the messages; QT_LOGGING_RULES can bring them back.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("tervex.*=false"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    cli::TervexCli tool(out, err);
+    // A restore without --yes asks at a terminal, and only there: a script must say --yes.
+    if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+        tool.setConfirmation([&err](const QString& question) {
+            err << question << ' ' << QCoreApplication::translate("TervexCli", "[да/нет]") << ' '
+                << Qt::flush;
+            QTextStream in(stdin);
+            const QString answer = in.readLine().trimmed().toLower();
+            return answer == QLatin1String("y") || answer == QLatin1String("yes") ||
+                   answer == QStringLiteral("д") || answer == QStringLiteral("да");
+        });
+    }
+
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (pipe(stopPipe) == 0) {
+        for (int fd : stopPipe)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        notifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, [&tool] {
+            char c;
+            [[maybe_unused]] const ssize_t n = read(stopPipe[0], &c, 1);
+            tool.requestStop();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+    }
+
+    const int status = tool.run(QCoreApplication::arguments());
+    out.flush();
+    err.flush();
+    return status;
+}
