@@ -24,6 +24,7 @@
 #include "measure/infochannelview.h"
 #include "measure/measuredvaluespage.h"
 #include "measure/trendwindow.h"
+#include "records/recordsgroup.h"
 #include "settings/clockpage.h"
 #include "settings/currentconverterpage.h"
 #include "settings/mainparameterpage.h"
@@ -132,6 +133,7 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
 
     wireEngine();
     wireTools();
+    wireRecords();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(PageControl_Tervex, &QTabWidget::currentChanged, this,
@@ -154,6 +156,14 @@ void TForm1::wireTools() {
     connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, trendWindow_.get(),
             &TrendWindow::addMeasuredBlock);
     connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow_.get()); });
+}
+
+// The journal of writes and the calibration reports listen to the link and to the controls
+// that stop a procedure; the pages do not know them.
+void TForm1::wireRecords() {
+    auto* records = new RecordsGroup(engine_, &state_.procedures, ini_.get(), this);
+    records->addButton(BitBtnTrends);
+    records->watchStops(this);
 }
 
 void TForm1::showTool(QWidget* window) {

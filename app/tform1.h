@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/inifile.h"
-#include "link/pagecontext.h"
 #include "app/pollinggroup.h"
 #include "app/portsettings.h"
 #include "link/engine.h"
+#include "link/pagecontext.h"
 
 class QComboBox;
 class QLabel;
@@ -91,6 +91,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void wireCalibration();
     void wireMainParameters();
     void wireTools();
+    void wireRecords();
     static void showTool(QWidget* window);
     void stopProcedures();
     void showPortSettings();

@@ -11,6 +11,7 @@ packages=(
   libmodbus-dev
   socat mbpoll
   xvfb xauth fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
