@@ -133,7 +133,6 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
 
     wireEngine();
     wireTools();
-    wireRecords();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(PageControl_Tervex, &QTabWidget::currentChanged, this,
@@ -141,6 +140,7 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     connect(PageControl3, &QTabWidget::currentChanged, this, &TForm1::PageControl_TervexChange);
     connect(PageControlSetAllParam, &QTabWidget::currentChanged, this,
             &TForm1::PageControlSetAllParamChange);
+    wireRecords();
 }
 
 TForm1::~TForm1() = default;

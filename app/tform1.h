@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/inifile.h"
+#include "link/pagecontext.h"
 #include "app/pollinggroup.h"
 #include "app/portsettings.h"
 #include "link/engine.h"
-#include "link/pagecontext.h"
 
 class QComboBox;
 class QLabel;

@@ -83,6 +83,8 @@ void RecordsGroup::endCause(EndCause cause, std::optional<SessionKind> only) {
         return;
     recorder_->noteEndCause(cause, only);
     recorder_->checkProcedures();
+    // A handler connected after this one may be the one that stops the procedure.
+    QTimer::singleShot(0, recorder_, &CalibrationRecorder::checkProcedures);
 }
 
 void RecordsGroup::watchStops(QWidget* window) {
