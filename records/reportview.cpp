@@ -21,7 +21,7 @@ QString esc(const QString& s) {
     return s.toHtmlEscaped();
 }
 
-QString number(std::optional<double> v, int decimals = 4) {
+QString number(std::optional<double> v, int decimals = 3) {
     if (!v)
         return QStringLiteral("—");
     return QString::number(*v, 'f', decimals);
@@ -60,7 +60,7 @@ QString ReportHtml(const CalibrationReport& r, const ReportOptions& o) {
     h += QStringLiteral(
         "<html><head><style>"
         "body { font-family: 'DejaVu Sans'; font-size: 8.5pt; }"
-        "h1 { font-size: 14pt; margin: 0; } h2 { font-size: 10pt; margin-top: 8px; }"
+        "h1 { font-size: 13pt; margin: 0; } h2 { font-size: 10pt; margin-top: 8px; }"
         "table.data { border-collapse: collapse; }"
         "table.data th { background: #e4e4e4; font-weight: bold; }"
         "table.data td, table.data th { border: 1px solid #777; padding: 2px 4px; }"
@@ -120,8 +120,10 @@ QString ReportHtml(const CalibrationReport& r, const ReportOptions& o) {
     h += QStringLiteral("<h2>Результаты</h2>");
     h += QStringLiteral(
         "<table class=\"data\" cellspacing=\"0\" width=\"100%\"><tr>"
-        "<th>Канал</th><th>Эталон</th><th>До</th><th>Погр. до, %</th><th>После</th>"
-        "<th>Погр. после, %</th><th>Подстроек (подтв./всего)</th><th>Заключение</th></tr>");
+        "<th width=\"10%\">Канал</th><th width=\"12%\">Эталон</th><th width=\"10%\">До</th>"
+        "<th width=\"10%\">Погр. до, %</th><th width=\"10%\">После</th>"
+        "<th width=\"10%\">Погр. после, %</th><th width=\"11%\">Подстр. подтв. / всего</th>"
+        "<th width=\"27%\">Заключение</th></tr>");
     int passed = 0, claimed = 0;
     for (const ReportRow& row : r.rows) {
         const RowVerdict v = Verdict(row, o.tolerancePercent);

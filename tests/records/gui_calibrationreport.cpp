@@ -205,6 +205,24 @@ void CalibrationReportTest::recordedMetrologySession() {
     for (const JournalEntry& e : lines)
         QCOMPARE(e.device, QStringLiteral("4321"));
     QCOMPARE(lines[3].name, QStringLiteral("Сохранение в приборе"));
+
+    // The printed report marks the rows it does not claim.
+    const QString pdf = s.dir.filePath(QStringLiteral("session.pdf"));
+    QVERIFY(WriteReportPdf(r,
+                           {QStringLiteral("Лаборатория электрических измерений"),
+                            QStringLiteral("Петров П. П."), 0.5},
+                           pdf));
+    if (const QString keep = qEnvironmentVariable("TERVEX_KEEP_REPORT"); !keep.isEmpty())
+        QFile::copy(pdf, keep);  // the picture in the docs is made from it
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    // Cells may wrap: compared with single blanks.
+    const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(out.contains(QStringLiteral("не сохранено в приборе")), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("не калибровалось")));
 }
 
 void CalibrationReportTest::fifthFailureMarksTheReportFailed() {
