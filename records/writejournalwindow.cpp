@@ -79,14 +79,15 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(
         0, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
-    for (int c : {1, 3, 4, 5})
+    for (int c : {1, 3, 4})
         table_->setColumnWidth(
-            c, fontMetrics().horizontalAdvance(QString::fromUtf8(kHeaders[c])) + 20);
+            c, fontMetrics().horizontalAdvance(QString::fromUtf8(kHeaders[c])) + 16);
     table_->setColumnWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("38400 8N1")) + 16);
+    table_->setColumnWidth(5, fontMetrics().horizontalAdvance(QStringLiteral("00000–00000")) + 16);
     table_->setColumnWidth(
-        6, fontMetrics().horizontalAdvance(QStringLiteral("Подстройка мощности вверх")) + 16);
-    table_->setColumnWidth(7, 160);
-    table_->setColumnWidth(8, 160);
+        6, fontMetrics().horizontalAdvance(QStringLiteral("Эталон Ua, Ub, Uc")) + 60);
+    table_->setColumnWidth(7, 130);
+    table_->setColumnWidth(8, 130);
     table_->installEventFilter(this);
 
     device_ = new QComboBox(this);
@@ -145,7 +146,7 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
     connect(reloadButton, &QPushButton::clicked, this, &WriteJournalWindow::reload);
     connect(reports, &QPushButton::clicked, this, &WriteJournalWindow::openReportRequested);
 
-    resize(1100, 480);
+    resize(1250, 480);
     reload();
 }
 

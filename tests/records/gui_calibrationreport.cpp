@@ -310,6 +310,8 @@ void CalibrationReportTest::windowButtonOpensTheJournal() {
     s.confirm06();
     QCOMPARE(w->visibleRows(), 2);
     QVERIFY(w->selectedText().contains(QStringLiteral("Сохранение в приборе")));
+    if (const QString keep = qEnvironmentVariable("TERVEX_KEEP_REPORT"); !keep.isEmpty())
+        w->grab().save(keep + QStringLiteral(".journal.png"));
     w->deviceSelector()->setCurrentText(QStringLiteral("4321"));
     QCOMPARE(w->visibleRows(), 2);
     w->deviceSelector()->addItem(QStringLiteral("9999"));
