@@ -327,6 +327,8 @@ QDateTime CalibrationRecorder::now() const {
 
 void CalibrationRecorder::attach(LinkEngine* engine) {
     engine_ = engine;
+    // The window may take the engine down first; the time then comes from the system.
+    connect(engine, &QObject::destroyed, this, [this] { engine_ = nullptr; });
     connect(engine, &LinkEngine::frameSent, this, [this](const QByteArray& frame) {
         if (pending_) {
             const PendingWrite p = *std::exchange(pending_, std::nullopt);

@@ -222,6 +222,8 @@ void WriteJournal::finish(WriteOutcome outcome, const QString& exceptionText) {
 
 void WriteJournal::attach(LinkEngine* engine) {
     engine_ = engine;
+    // The window may take the engine down first; the time then comes from the system.
+    connect(engine, &QObject::destroyed, this, [this] { engine_ = nullptr; });
     connect(engine, &LinkEngine::frameSent, this, [this](const QByteArray& frame) {
         // Another device may be on another port: what was read there says nothing here.
         if (engine_->port()->comNumber() != comNumber_) {

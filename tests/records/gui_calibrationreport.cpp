@@ -260,6 +260,8 @@ void CalibrationReportTest::pdfHasTheDeviceNumberAndVerdicts() {
     dialog.findChild<QLineEdit*>(QStringLiteral("EditOperator"))->setText(QStringLiteral("Иванов"));
     const QString pdf = s.dir.filePath(QStringLiteral("report.pdf"));
     QCOMPARE(dialog.savePdf(pdf), QString());
+    if (const QString keep = qEnvironmentVariable("TERVEX_KEEP_REPORT"); !keep.isEmpty())
+        dialog.grab().save(keep + QStringLiteral(".dialog.png"));
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -2,6 +2,7 @@
 // tool buttons, and a metrology session ended by a change of page, told by the window's own
 // controls.
 #include <QBoxLayout>
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -27,6 +28,7 @@ class RecordsWindowTest : public QObject {
     void initTestCase() { qRegisterMetaType<records::CalibrationReport>(); }
     void journalButtonBesideTheTools();
     void pageChangeEndsTheSession();
+    void closingTheProgramKeepsTheReport();
 };
 
 void RecordsWindowTest::journalButtonBesideTheTools() {
@@ -71,6 +73,32 @@ void RecordsWindowTest::pageChangeEndsTheSession() {
     const auto report = finished[0][0].value<CalibrationReport>();
     QCOMPARE(report.endCause, EndCause::PageChange);
     QVERIFY(report.cancelled());
+}
+
+// The window goes while a session runs: the report is kept, marked with the closing.
+void RecordsWindowTest::closingTheProgramKeepsTheReport() {
+    ManualClock clock;
+    MessageRecorder messages;
+    auto* port = new FakePort;
+    auto form = std::make_unique<TForm1>(port, &clock);
+    auto* records = form->findChild<RecordsGroup*>();
+    const QString reports = records->reportDirectory();
+    QDir(reports).removeRecursively();  // an earlier test's reports
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    auto* tuning = form->findChild<QTabWidget*>(QStringLiteral("PageControlSetAllParam"));
+    pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("TStuning")));
+    tuning->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("TSSetMetrol")));
+    form->findChild<QPushButton*>(QStringLiteral("BitBtnSetNet"))->click();
+    port->deliver(replies::read({0}));
+    QVERIFY(records->recorder()->session(SessionKind::Metrology));
+
+    form.reset();
+    const QStringList kept = QDir(reports).entryList({QStringLiteral("*.json")});
+    QCOMPARE(kept.size(), 1);
+    const auto report = LoadReportJson(QDir(reports).filePath(kept[0]));
+    QVERIFY(report);
+    QCOMPARE(report->endCause, EndCause::WindowClosed);
+    QVERIFY(report->cancelled());
 }
 
 QTEST_MAIN(RecordsWindowTest)
