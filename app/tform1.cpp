@@ -27,6 +27,7 @@
 #include "measure/trendwindow.h"
 #include "service/devicesearchdialog.h"
 #include "service/settingsfiledialog.h"
+#include "records/recordsgroup.h"
 #include "settings/clockpage.h"
 #include "settings/currentconverterpage.h"
 #include "settings/mainparameterpage.h"
@@ -143,6 +144,7 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     connect(PageControl3, &QTabWidget::currentChanged, this, &TForm1::PageControl_TervexChange);
     connect(PageControlSetAllParam, &QTabWidget::currentChanged, this,
             &TForm1::PageControlSetAllParamChange);
+    wireRecords();
 }
 
 TForm1::~TForm1() = default;
@@ -158,6 +160,14 @@ void TForm1::wireTools() {
     connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, trendWindow_.get(),
             &TrendWindow::addMeasuredBlock);
     connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow_.get()); });
+}
+
+// The journal of writes and the calibration reports listen to the link and to the controls
+// that stop a procedure; the pages do not know them.
+void TForm1::wireRecords() {
+    auto* records = new RecordsGroup(engine_, &state_.procedures, ini_.get(), this);
+    records->addButton(BitBtnTrends);
+    records->watchStops(this);
 }
 
 void TForm1::showTool(QWidget* window) {

@@ -92,6 +92,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void wireMainParameters();
     void wireTools();
     void wireService();
+    void wireRecords();
     static void showTool(QWidget* window);
     void stopProcedures();
     void showPortSettings();

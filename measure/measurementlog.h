@@ -1,12 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <functional>
 
 #include "measure/infochannel.h"
+#include "measure/lineappender.h"
 
 // Measured values appended to a CSV file, one row per accepted block, for spreadsheets and
 // scripts rather than for the operator's eyes.
@@ -77,9 +77,8 @@ class MeasurementLog : public QObject {
     // False, with the log closed and the message in error_, when the line did not go out.
     bool writeRow(const QByteArray& line);
     bool fail(const QString& message);
-    bool prepareExisting(qint64 size, bool* needsNewline);
 
-    QFile file_;
+    LineAppender file_;
     QString path_;
     QString error_;
     TimeSource now_;

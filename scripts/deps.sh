@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   # the Debian package: dependencies from the binaries, its checks, the icon's rendering
   dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin
+  poppler-utils
 )
 
 missing=()
