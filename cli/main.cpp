@@ -10,6 +10,7 @@
 
 #include "cli/tervexcli.h"
 #include "link/eventloop.h"
+#include "records/writejournal.h"
 
 namespace {
 
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
                    answer == QStringLiteral("д") || answer == QStringLiteral("да");
         });
     }
+
+    // Every write a command sends goes to the journal of writes the window keeps too.
+    std::unique_ptr<records::WriteJournal> journal;
+    tool.setLinkObserver([&journal](LinkEngine& engine, const QString& iniPath) {
+        journal = std::make_unique<records::WriteJournal>(records::WriteJournal::DefaultDirectory(
+            iniPath.isEmpty() ? IniFile() : IniFile(iniPath)));
+        journal->attach(&engine);
+    });
 
     std::unique_ptr<QSocketNotifier> notifier;
     if (pipe(stopPipe) == 0) {

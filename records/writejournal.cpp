@@ -155,7 +155,10 @@ QString WriteJournal::DefaultDirectory(const IniFile& ini) {
         ini.readString(QStringLiteral("Журнал"), QStringLiteral("Папка"), QString()).trimmed();
     if (!named.isEmpty())
         return named;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The window's per-user data folder, named here rather than through the application name
+    // so that tervex-cli and tervex keep one journal.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("tervex"));
 }
 
 bool WriteJournal::append(const JournalEntry& entry) {
