@@ -40,6 +40,12 @@ inline const char* const kStartCaption = "   Старт";
 inline const char* const kStopCaption = "   Стоп";
 inline const char* const kNoCorrectionMode = " Не установлен режим коррекции токовых выходов !";
 inline const char* const kWritten = "Информация записана ";
+// The mode-off write of a stop got no reply after all its tries.
+inline const char* const kModeOffUnanswered =
+    " Нет ответа на команду выхода из режима коррекции токовых выходов !\n"
+    "Прибор может оставаться в режиме коррекции.";
+// How often the mode-off write goes out in all before the operator is told.
+constexpr int kModeOffTries = 3;
 
 // The limit selector's items and the hardware variants, UTF-8.
 extern const std::array<const char*, kLimitCount> kLimitItems;

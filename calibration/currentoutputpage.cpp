@@ -274,6 +274,7 @@ void CurrentOutputPage::registerHandlers() {
     engine->setReplyHandler(this, RequestCode::OutputCommand,
                             [this](const quint8*, int) { onCommandReply(); });
     engine->setReplyHandler(this, RequestCode::MainParameterWrite, [this](const quint8*, int) {
+        emit variantWritten();
         ctx_.engine->notify(QString::fromUtf8(kWritten));
     });
     connect(engine, &LinkEngine::requestSent, this, &CurrentOutputPage::onRequestSent);
@@ -298,6 +299,8 @@ void CurrentOutputPage::sBitBtnSetCurrClick() {
 // timer is started only once it is answered.
 void CurrentOutputPage::startCurrentOutput() {
     LinkEngine* engine = ctx_.engine;
+    // Where the variant read goes; the mode-on write narrows it to the device it switched.
+    procedureSlave_ = quint16(engine->setupAddress().value_or(0));
     engine->setCurrentRequest(&variantRead_);
     const bool wasIdle = state_ == State::Idle;
     step(Event::StartClick);
@@ -334,11 +337,35 @@ void CurrentOutputPage::StopCurrentOutput() {
     writeSent_ = false;
     emit currentOutputRunning(false);
     refreshControls();
-    // To the logical number in force now, which is the one the procedure talked to unless
-    // the operator changed it meanwhile; a number that is no number is reported by the link.
-    modeOff_ = ModeWrite(kModeOff, quint16(engine->setupAddress().value_or(0)));
+    // To the device the procedure switched, whatever the logical-number field holds now.
+    modeOff_ = ModeWrite(kModeOff, procedureSlave_);
     modeOff_.Sender = this;
-    modeOffOutstanding_ = engine->SendInquiryWrite06(modeOff_);
+    modeOffTries_ = 0;
+    sendModeOff();
+}
+
+void CurrentOutputPage::setClosing(bool quiet) {
+    closing_ = true;
+    closingQuietly_ = quiet;
+}
+
+void CurrentOutputPage::sendModeOff() {
+    ++modeOffTries_;
+    modeOffOutstanding_ = true;
+    if (!ctx_.engine->SendInquiryWrite06(modeOff_))
+        modeOffEnded(false);
+}
+
+// The operator must know when the device may still be in correction mode: its outputs then
+// follow the calibration steps, not the measurement.
+void CurrentOutputPage::modeOffEnded(bool confirmed) {
+    modeOffOutstanding_ = false;
+    if (!confirmed) {
+        qCWarning(lcCurrentOutput) << "mode-off write unanswered after" << modeOffTries_ << "tries";
+        if (!closingQuietly_)
+            ctx_.engine->notify(QString::fromUtf8(kModeOffUnanswered));
+    }
+    emit modeOffSettled(confirmed);
 }
 
 // ---- Replies ------------------------------------------------------------------------------
@@ -352,6 +379,7 @@ void CurrentOutputPage::onVariantRead(const quint8* reply, int n) {
         undoStart();
         return;
     }
+    procedureSlave_ = *slave;
     LinkEngine* engine = ctx_.engine;
     sBitBtnSetCurr->setText(QString::fromUtf8(kStopCaption));
     sBitBtnSetCurr->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
@@ -376,8 +404,8 @@ void CurrentOutputPage::onCommandReply() {
         return;
     }
     if (state_ == State::Idle && modeOffOutstanding_) {
-        modeOffOutstanding_ = false;
         settle(false);
+        modeOffEnded(true);
     }
 }
 
@@ -436,6 +464,13 @@ void CurrentOutputPage::onRequestSent(RequestCode code) {
 
 void CurrentOutputPage::onTimedOut() {
     const RequestCode code = ctx_.engine->outstandingCode();
+    if (state_ == State::Idle && modeOffOutstanding_ && code == RequestCode::OutputCommand) {
+        if (!closing_ && modeOffTries_ < kModeOffTries)
+            sendModeOff();
+        else
+            modeOffEnded(false);
+        return;
+    }
     if (state_ == State::Starting && code == RequestCode::OutputVariantRead) {
         undoStart();
         return;
@@ -452,6 +487,10 @@ void CurrentOutputPage::onExceptionReply() {
     LinkEngine* engine = ctx_.engine;
     switch (state_) {
         case State::Idle:
+            // The device refused to leave the correction mode.
+            if (modeOffOutstanding_ && engine->outstandingCode() == RequestCode::OutputCommand)
+                modeOffEnded(false);
+            return;
         case State::Settling:
             return;
         case State::Starting:

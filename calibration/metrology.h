@@ -23,6 +23,10 @@ constexpr double kEnterThreshold = 0.6;
 // Readings closer to zero than this show as zero.
 constexpr float kZeroBand = 0.01f;
 
+// A reference value confirmed while the previous one is still on its way to the device.
+inline const char* const kPreviousWritePending =
+    " Предыдущее значение еще не записано в прибор !\nПовторите ввод после его подтверждения.";
+
 // Tab order of the calibration area: the two-element sheet is the first tab.
 enum class Sheet : quint8 { TwoElement = 0, ThreeElement = 1 };
 

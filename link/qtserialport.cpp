@@ -1,5 +1,6 @@
 #include "link/qtserialport.h"
 
+#include <termios.h>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -127,6 +128,22 @@ bool QtSerialPort::ensureOpen() {
     return true;
 }
 
+// A frame queued before a change of speed or parity must leave at the settings it was meant
+// for: the mode-off write of a procedure, sent just before a page change switches to 9600,
+// would otherwise reach the device garbled. The wait is bounded by the line itself (a frame
+// of a few bytes at the slowest speed takes milliseconds).
+void QtSerialPort::drainOutput() {
+    if (!port_.isOpen())
+        return;
+    while (port_.bytesToWrite() > 0) {
+        if (!port_.flush() && port_.bytesToWrite() > 0 && !port_.waitForBytesWritten(kDrainMs))
+            break;
+    }
+    const int fd = int(port_.handle());
+    if (fd >= 0 && ::tcdrain(fd) != 0)
+        qCWarning(lcPort) << "output not drained before a setting change";
+}
+
 bool QtSerialPort::applySetting(bool ok, const QString& what) {
     if (ok)
         return true;
@@ -138,6 +155,7 @@ bool QtSerialPort::setComNumber(int n) {
     if (n == comNumber_)
         return true;
     const bool wasOpen = port_.isOpen();
+    drainOutput();
     closeNow();
     lost_ = false;
     comNumber_ = n;
@@ -150,6 +168,7 @@ bool QtSerialPort::setBaud(int baud) {
     baud_ = baud;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setBaudRate(baud),
                         QStringLiteral("скорость %1 не установлена").arg(baud));
 }
@@ -158,6 +177,7 @@ bool QtSerialPort::setParity(int parity) {
     parity_ = parity;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setParity(toQtParity(parity)),
                         QStringLiteral("контроль четности не установлен"));
 }
@@ -166,6 +186,7 @@ bool QtSerialPort::setDataBits(int bits) {
     dataBits_ = bits;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setDataBits(QSerialPort::DataBits(bits)),
                         QStringLiteral("число бит данных не установлено"));
 }
@@ -174,6 +195,7 @@ bool QtSerialPort::setStopBits(int bits) {
     stopBits_ = bits;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setStopBits(bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
                         QStringLiteral("число стоп-бит не установлено"));
 }

@@ -36,6 +36,8 @@ class QtSerialPort : public SerialPort {
     bool isOpen() const { return port_.isOpen(); }
 
   private:
+    static constexpr int kDrainMs = 1000;
+    void drainOutput();
     bool ensureOpen();
     bool applySetting(bool ok, const QString& what);
     void fail(const QString& what);

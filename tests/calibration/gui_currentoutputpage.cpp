@@ -249,6 +249,7 @@ class CurrentOutputPageTest : public QObject {
     void measuredValue_data();
     void measuredValue();
     void emptyMeasuredValueWritesNothing();
+    void emptiedThenTabWritesWhatIsShown();
     void saveGoesOutOnceWithLongTimeout();
     void stop();
     void stopDuringPause();
@@ -548,6 +549,32 @@ void CurrentOutputPageTest::emptyMeasuredValueWritesNothing() {
     QCOMPARE(f.b.messages.take(), QStringList{kNotGiven});
     QCOMPARE(f.state(), State::Monitoring);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
+}
+
+// Emptied and left by Tab, the field shows its last value again; "Ввод" reached by Tab and
+// pressed with Space writes what the field shows.
+void CurrentOutputPageTest::emptiedThenTabWritesWhatIsShown() {
+    Fixture f;
+    QApplication::setActiveWindow(&f.page);
+    f.startToMonitoring();
+    f.switchLimit(kUpperLimit);
+    QDoubleSpinBox* spin = f.page.measuredField(0);
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    spin->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QCOMPARE(spin->cleanText(), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.page.enterButton(0));
+    const QString shown = spin->cleanText();
+    QCOMPARE(shown, QStringLiteral("20.000"));
+    QTest::keyClick(f.page.enterButton(0), Qt::Key_Space);
+    // 20.0 as a single-precision float: 41 a0 00 00.
+    const QStringList sent = f.untilSent();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent.first().startsWith(QLatin1String("01 10 07 80 00 02 04 41 a0 00 00")),
+             qPrintable(sent.first()));
+    QVERIFY(f.b.messages.messages.isEmpty());
 }
 
 // The store goes out once at the next tick with a 5 s reply time-out, then the pause and the

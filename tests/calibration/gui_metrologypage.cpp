@@ -258,6 +258,7 @@ class MetrologyPageTest : public QObject {
     void writeQueuedDuringPoll();
     void doubleClickAndTypedValue();
     void referenceWriteLostOrRefused();
+    void secondValueWaitsForTheFirst();
     void allTrimArrows();
     void trimStopsTimerUntilReply();
     void save();
@@ -602,6 +603,27 @@ void MetrologyPageTest::doubleClickAndTypedValue() {
     QVERIFY(f.advance(1000).value(0).startsWith(QLatin1String("01 10 07 10 00 02 04 45 bb 80 00")));
     QVERIFY(!f.page.WriteEnteredValue(RowIndex("StaticTextUca"), 1.0f));
     QVERIFY(!f.page.WriteEnteredValue(uab, std::numeric_limits<float>::infinity()));
+}
+
+// A write's reply carries no value: a value confirmed while the previous one is queued or out
+// is refused with a message rather than taking the earlier one's place and its confirmation.
+void MetrologyPageTest::secondValueWaitsForTheFirst() {
+    Fixture f;
+    f.startToPolling();
+    const int uan = RowIndex("StaticTextUan");
+    const int ubn = RowIndex("StaticTextUbn");
+    const QString pending = QString::fromUtf8(kPreviousWritePending);
+    QVERIFY(f.page.WriteEnteredValue(uan, 57.74f));
+    QVERIFY(!f.page.WriteEnteredValue(ubn, 58.0f));
+    QCOMPARE(f.b.messages.take(), QStringList{pending});
+    QCOMPARE(f.advance(1000), QStringList{kUanNominal});
+    QVERIFY(!f.page.WriteEnteredValue(ubn, 58.0f));
+    QCOMPARE(f.b.messages.take(), QStringList{pending});
+    f.b.port.deliver(write16Reply(kUanNominal));
+    QCOMPARE(f.state(), State::Polling);
+    QVERIFY(f.page.WriteEnteredValue(ubn, 58.0f));
+    QVERIFY(f.advance(1000).value(0).startsWith(QLatin1String("01 10 07 04 00 02 04 42 68")));
+    QVERIFY(f.b.messages.messages.isEmpty());
 }
 
 // A reference write that times out is sent again at every tick; one refused is sent once more,
