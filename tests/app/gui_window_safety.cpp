@@ -78,12 +78,12 @@ struct Window : WindowBench {
         QVERIFY(!get<QPushButton>("BitBtnExit")->isEnabled());
     }
     // The metrology procedure up to its first reading (three-element scheme).
-    void startMetrology(float u0 = 75.062f) {
+    void startMetrology(float u0 = 75.062f, quint16 scheme = 0) {
         showPage("PageControl1", "TStuning");
         showPage("PageControlSetAllParam", "TSSetMetrol");
         click("BitBtnSetNet");
         QCOMPARE(takeWritten(), QStringList{kSchemeRead});
-        port->deliver(replies::read({0}));
+        port->deliver(replies::read({scheme}));
         QCOMPARE(advance(1000), QStringList{kRatioRead});
         port->deliver(floatWords({u0, 57.74f, 6.5f, 5.0f}));
         QCOMPARE(advance(1000), QStringList{kPoll});
@@ -119,6 +119,7 @@ class WindowSafetyTest : public QObject {
     void metrologyHoldsPagesUntilEveryStop();
     void metrologyStartFillsAndSnapsRatios();
     void exceptionGivesRatioGroupBackTimeoutDoesNot();
+    void typedReferenceReachesTheTransducer();
     void boxDuringValueEntryGoesToTheDialog();
     void variantWriteHidesSchemeProgress();
     void ratioWriteChainHoldsWhatWouldSend();
@@ -310,6 +311,29 @@ void WindowSafetyTest::exceptionGivesRatioGroupBackTimeoutDoesNot() {
     w.port->deliver(replies::exception(3, 2));
     QVERIFY(group->isEnabled());
     QCOMPARE(w.get<QPushButton>("BitBtnSetNet")->text(), QStringLiteral("   Стоп"));
+}
+
+// The double click on Uab opens the dialog 70 px right of and 220 px below the window's
+// top-left corner with the reading; confirming 100 writes reference 3 at the next tick, and
+// the dialog stays open for another value.
+void WindowSafetyTest::typedReferenceReachesTheTransducer() {
+    Window w;
+    w.startMetrology(75.062f, 1);
+    QTest::mouseDClick(w.get<QWidget>("StaticTextUab"), Qt::LeftButton);
+    TForm2* dialog = valueDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->pos(), w.form->pos() + QPoint(70, 220));
+    QVERIFY(!w.form->isEnabled());
+    QLineEdit* edit = dialog->edit();
+    QCOMPARE(edit->text(), w.get<QLabel>("StaticTextUab")->text());
+    edit->selectAll();
+    for (QChar c : QStringLiteral("100"))
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.advance(1000),
+             QStringList{QStringLiteral("01 10 07 0c 00 02 04 42 c8 00 00 40 4c")});
+    QVERIFY(dialog->isVisible());
+    QVERIFY(w.messages.messages.isEmpty());
 }
 
 // The main window is disabled while the value-entry dialog is open: a box raised then belongs

@@ -662,7 +662,7 @@ void CurrentOutputPageTest::variantWrite() {
 }
 
 // Five failed exchanges: the next tick stops the procedure, which switches the mode off at the
-// logical number in force and gives "Выход" back.
+// device it switched on and gives "Выход" back.
 void CurrentOutputPageTest::fiveFailuresStop() {
     Fixture f;
     f.startToMonitoring();
@@ -671,9 +671,10 @@ void CurrentOutputPageTest::fiveFailuresStop() {
     for (int i = 0; i < 60 && f.state() != State::Idle; ++i)
         sent << f.advance(1000);
     QVERIFY(f.stopped());
-    // The operator changed the number during the run: the reads and the stop follow it.
+    // The operator changed the number during the run: the reads follow it, the mode-off write
+    // goes to the device that is in correction mode.
     QCOMPARE(sent.count(QStringLiteral("07 03 02 14 00 01 c5 d0")), sent.size() - 1);
-    QCOMPARE(sent.last(), QStringLiteral("07 06 02 fe 00 00 e9 e4"));
+    QCOMPARE(sent.last(), kModeOffFrame);
     QCOMPARE(f.b.state.procedures.ProcedureFailures, quint16(0));
     QCOMPARE(f.b.statuses.count(QStringLiteral("  Нет ответа от устройства !")), 5);
     QVERIFY(f.b.messages.messages.isEmpty());
