@@ -3,13 +3,16 @@
 // the step controls and the codes they write, the nominal currents put into the measured-value
 // fields, which controls are usable when, the requests, and the states the procedure goes
 // through.
+#include <QObject>
 #include <QtGlobal>
 #include <array>
 #include <optional>
 
+#include "calibration/statename.h"
 #include "link/requestrecord.h"
 
 namespace currentoutput {
+Q_NAMESPACE
 
 constexpr int kOutputCount = 3;
 
@@ -117,6 +120,7 @@ enum class State : quint8 {
     WriteQueued,   // an operator's write is current
     WriteSent,     // a step or the store went out once; the timer waits for its reply
 };
+Q_ENUM_NS(State)
 
 enum class Event : quint8 {
     StartClick,
@@ -147,7 +151,5 @@ State Next(State from, Event event);
 // would wait behind it. The mode and limit switches and the measured values are absolute and
 // may be repeated at every tick until confirmed.
 bool SentOnce(const RequestRecord& r);
-
-const char* StateName(State state);
 
 }  // namespace currentoutput

@@ -417,6 +417,13 @@ void CurrentOutputPage::settle(bool resume) {
     ctx_.engine->pause(kSettleMs, [this, run, resume] {
         LinkEngine* engine = ctx_.engine;
         engine->timerWaitAnsw()->setInterval(LinkEngine::kLongReplyTimeoutMs);
+        // The mode-off confirmation sets up the status read like every other one, but the
+        // sequencing timer stays stopped: nothing is sent for a procedure that has ended.
+        if (!resume && state_ == State::Idle && !engine->timerSetAuto()->isEnabled()) {
+            engine->timerSetAuto()->setInterval(kSettledPollIntervalMs);
+            engine->setCurrentRequest(&statusRead_);
+            return;
+        }
         if (!resume || run != run_ || state_ != State::Settling)
             return;
         engine->timerSetAuto()->setInterval(kSettledPollIntervalMs);

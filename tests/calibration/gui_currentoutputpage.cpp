@@ -604,6 +604,9 @@ void CurrentOutputPageTest::stop() {
     QVERIFY(f.b.engine.held());
     QCOMPARE(f.advance(10000), QStringList{});
     QVERIFY(!f.sequencing()->isEnabled());
+    // As after every code-28 confirmation: the status read is current at a 2 s interval.
+    QCOMPARE(f.b.engine.currentRequest()->requestCode(), RequestCode::OutputStatusRead);
+    QCOMPARE(f.sequencing()->interval(), kSettledPollIntervalMs);
     // A public stop while idle sends nothing.
     f.page.StopCurrentOutput();
     QCOMPARE(f.b.takeWritten(), QStringList{});
