@@ -301,6 +301,8 @@ void CurrentOutputPage::startCurrentOutput() {
     LinkEngine* engine = ctx_.engine;
     // Where the variant read goes; the mode-on write narrows it to the device it switched.
     procedureSlave_ = quint16(engine->setupAddress().value_or(0));
+    // A new start switches the mode itself: the last stop's write no longer matters.
+    modeOffOutstanding_ = false;
     engine->setCurrentRequest(&variantRead_);
     const bool wasIdle = state_ == State::Idle;
     step(Event::StartClick);
@@ -457,6 +459,12 @@ void CurrentOutputPage::onWriteReply(bool limitChange) {
 // reply instead of sending it again.
 void CurrentOutputPage::onRequestSent(RequestCode code) {
     LinkEngine* engine = ctx_.engine;
+    // Another request took the place of the unanswered mode-off write: its reply, if any,
+    // will be judged against that request, so the operator is told now.
+    if (state_ == State::Idle && modeOffOutstanding_ && code != RequestCode::OutputCommand) {
+        modeOffEnded(false);
+        return;
+    }
     if (state_ != State::WriteQueued || engine->currentRequest() != &write_ ||
         code != write_.requestCode())
         return;

@@ -252,6 +252,7 @@ class CurrentOutputPageTest : public QObject {
     void emptiedThenTabWritesWhatIsShown();
     void saveGoesOutOnceWithLongTimeout();
     void stop();
+    void modeOffReplacedIsReported();
     void stopDuringPause();
     void stopGoesOutBeforeThePortChanges();
     void variantWrite();
@@ -611,6 +612,20 @@ void CurrentOutputPageTest::stop() {
     f.page.StopCurrentOutput();
     QCOMPARE(f.b.takeWritten(), QStringList{});
     QCOMPARE(f.running.size(), 2);
+}
+
+// A request sent before the mode-off write was answered takes its place on the link: the
+// operator is told that the device may still be in correction mode, and no retry follows.
+void CurrentOutputPageTest::modeOffReplacedIsReported() {
+    Fixture f;
+    f.startToMonitoring();
+    f.setCurr()->click();
+    QCOMPARE(f.b.takeWritten(), QStringList{kModeOffFrame});
+    f.variant()->setCurrentIndex(0);
+    f.button("sBitBtnSaveSelHwCurr")->click();
+    QCOMPARE(f.b.takeWritten().size(), 1);
+    QCOMPARE(f.b.messages.take(), QStringList{QString::fromUtf8(kModeOffUnanswered)});
+    QCOMPARE(f.advance(10000), QStringList{});
 }
 
 void CurrentOutputPageTest::stopDuringPause() {
