@@ -30,20 +30,6 @@ const QString kPoll = QStringLiteral("01 03 00 00 00 3a c5 d9");
 
 const QString kModeOffUnanswered = QString::fromUtf8(currentoutput::kModeOffUnanswered);
 
-QByteArray echo(const QString& hex) {
-    return QByteArray::fromHex(hex.toLatin1());
-}
-
-QByteArray floatWords(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return replies::read(words);
-}
-
 QList<float> nominalReadings() {
     QList<float> v(29, 0.0f);
     for (int k : {0, 1, 2, 6, 7, 8})
@@ -72,7 +58,7 @@ struct Window : WindowBench {
         QCOMPARE(takeWritten(), QStringList{kVariantRead});
         port->deliver(replies::read({1}));
         QCOMPARE(advance(1000), QStringList{kModeMiddle});
-        port->deliver(echo(kModeMiddle));
+        port->deliver(replies::echo(kModeMiddle));
         QCOMPARE(advance(3000), QStringList{kStatusRead});
         port->deliver(replies::read({0x0207}));
         QVERIFY(!get<QPushButton>("BitBtnExit")->isEnabled());
@@ -85,7 +71,7 @@ struct Window : WindowBench {
         QCOMPARE(takeWritten(), QStringList{kSchemeRead});
         port->deliver(replies::read({scheme}));
         QCOMPARE(advance(1000), QStringList{kRatioRead});
-        port->deliver(floatWords({u0, 57.74f, 6.5f, 5.0f}));
+        port->deliver(replies::read(replies::floatWords({u0, 57.74f, 6.5f, 5.0f})));
         QCOMPARE(advance(1000), QStringList{kPoll});
         port->deliver(replies::measuredBlock(nominalReadings()));
     }
@@ -158,7 +144,7 @@ void WindowSafetyTest::closeStopsCurrentOutputAndWaitsForModeOff() {
     QCoreApplication::processEvents();
     QCOMPARE(w.closed.size(), 0);
     if (answered) {
-        w.port->deliver(echo(kModeOff));
+        w.port->deliver(replies::echo(kModeOff));
     } else {
         QCOMPARE(w.advance(2999), QStringList{});
         QCOMPARE(w.closed.size(), 0);
@@ -276,7 +262,7 @@ void WindowSafetyTest::metrologyHoldsPagesUntilEveryStop() {
         for (int i = 0; i < 30 && w.get<QPushButton>("BitBtnSetNet")->text() != "   Старт"; ++i)
             w.advance(1000);
         // The current outputs never ran: no mode-off write with the failure stop.
-        QVERIFY(!w.port->written.join().contains(echo(kModeOff)));
+        QVERIFY(!w.port->written.join().contains(replies::echo(kModeOff)));
     } else {
         QVERIFY(w.form->close());
     }
@@ -363,7 +349,7 @@ void WindowSafetyTest::variantWriteHidesSchemeProgress() {
     w.click("sBitBtnSaveSelHwCurr");
     const QString write = QStringLiteral("01 06 02 12 00 01 e9 b7");
     QCOMPARE(w.takeWritten(), QStringList{write});
-    w.port->deliver(echo(write));
+    w.port->deliver(replies::echo(write));
     QVERIFY(progress->isHidden());
     QCOMPARE(w.messages.take(), QStringList{QStringLiteral("Информация записана ")});
 }
@@ -389,7 +375,7 @@ void WindowSafetyTest::ratioWriteChainHoldsWhatWouldSend() {
         if (frames.isEmpty())
             continue;
         QCOMPARE(frames.size(), 1);
-        const QByteArray frame = echo(frames.first());
+        const QByteArray frame = replies::echo(frames.first());
         w.port->deliver(frame.at(1) == 6 ? frame : replies::withCrc(frame.left(6)));
         ++replies;
     }
@@ -409,7 +395,7 @@ void WindowSafetyTest::portFollowsAfterTheConfirmationIsRead() {
     w.click("BitBtnWriteBaud");
     const QStringList frames = w.takeWritten();
     QCOMPARE(frames.size(), 1);
-    w.port->deliver(echo(frames.first()));
+    w.port->deliver(replies::echo(frames.first()));
     QCOMPARE(baudWhileShown, QList<int>{9600});
     QCOMPARE(w.port->baud(), 19200);
     QCOMPARE(w.get<QComboBox>("ComboBoxBaud1")->currentText(), QStringLiteral("19200"));
@@ -428,7 +414,7 @@ void WindowSafetyTest::secondSingleWriteWaitsForTheFirst() {
     w.click("BitBtnWriteLog");
     QCOMPARE(w.takeWritten(), QStringList{});
     QCOMPARE(w.messages.take().size(), 1);
-    w.port->deliver(echo(frames.first()));
+    w.port->deliver(replies::echo(frames.first()));
     QCOMPARE(w.messages.take(), QStringList{QStringLiteral("Информация записана ")});
     QCOMPARE(w.get<QLineEdit>("Edit1")->text(), QStringLiteral("1"));
     w.click("BitBtnWriteLog");

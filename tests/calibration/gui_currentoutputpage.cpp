@@ -36,15 +36,6 @@ const QString kIncorrect = QStringLiteral("Информация не корре�
 const QString kNotGiven = QStringLiteral("Информация не задана");
 const QString kNoMode = QStringLiteral(" Не установлен режим коррекции токовых выходов !");
 
-QByteArray echo(const QString& requestHex) {
-    return QByteArray::fromHex(requestHex.toLatin1());
-}
-
-// A function 16 write is answered with the first six bytes of its request.
-QByteArray write16Reply(const QString& requestHex) {
-    return replies::withCrc(QByteArray::fromHex(requestHex.toLatin1()).left(6));
-}
-
 QString modeFor(int limit) {
     return QStringList{kModeUpper, kModeMiddle, kModeLower}.at(limit);
 }
@@ -102,14 +93,14 @@ struct Fixture {
         b.port.deliver(replies::read({variantWord}));
         const QString mode = modeFor(page.outputLimit());
         QCOMPARE(untilSent(), QStringList{mode});
-        b.port.deliver(echo(mode));
+        b.port.deliver(replies::echo(mode));
         QCOMPARE(advance(3000), QStringList{kStatusRead});
         b.port.deliver(replies::read({quint16((page.outputLimit() + 1) << 8 | 7)}));
         QCOMPARE(state(), State::Monitoring);
     }
     // Answers a code-28 write and waits out the pause until the status read is back.
     void confirmCommand(const QString& frame) {
-        b.port.deliver(echo(frame));
+        b.port.deliver(replies::echo(frame));
         QCOMPARE(state(), State::Settling);
         QCOMPARE(advance(3000), QStringList{kStatusRead});
         b.port.deliver(replies::read({0x0207}));
@@ -119,7 +110,7 @@ struct Fixture {
     void switchLimit(int limit) {
         chooseLimit(limit);
         QCOMPARE(untilSent(), QStringList{modeFor(limit)});
-        b.port.deliver(echo(modeFor(limit)));
+        b.port.deliver(replies::echo(modeFor(limit)));
         QCOMPARE(state(), State::Monitoring);
         QCOMPARE(untilSent(), QStringList{kStatusRead});
         b.port.deliver(replies::read({0x0107}));
@@ -340,7 +331,7 @@ void CurrentOutputPageTest::startChain() {
     QCOMPARE(f.advance(499), QStringList{});
     QCOMPARE(f.advance(1), QStringList{kModeMiddle});
     QCOMPARE(f.advance(1000), QStringList{kModeMiddle});
-    f.b.port.deliver(echo(kModeMiddle));
+    f.b.port.deliver(replies::echo(kModeMiddle));
     QCOMPARE(f.state(), State::Settling);
     QCOMPARE(f.advance(2999), QStringList{});
     QCOMPARE(f.b.engine.timerWaitAnsw()->interval(), LinkEngine::kLongReplyTimeoutMs);
@@ -492,7 +483,7 @@ void CurrentOutputPageTest::limitChange() {
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.untilSent(), QStringList{kModeUpper});
     QCOMPARE(f.advance(1000), QStringList{kModeUpper});
-    f.b.port.deliver(echo(kModeUpper));
+    f.b.port.deliver(replies::echo(kModeUpper));
     QCOMPARE(f.values(), (QStringList{"20.000", "20.000", "20.000"}));
     QCOMPARE(f.controls(), kUpper);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
@@ -530,7 +521,7 @@ void CurrentOutputPageTest::measuredValue() {
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.untilSent(), QStringList{frame});
     QCOMPARE(f.advance(1000), QStringList{frame});
-    f.b.port.deliver(write16Reply(frame));
+    f.b.port.deliver(replies::write16Reply(frame));
     QCOMPARE(f.state(), State::Monitoring);
     QCOMPARE(f.controls(), kUpper);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
@@ -601,7 +592,7 @@ void CurrentOutputPageTest::stop() {
     QCOMPARE(f.running.size(), 2);
     QCOMPARE(f.b.state.procedures.ProcedureFailures, quint16(0));
     QCOMPARE(f.controls(), kIdle);
-    f.b.port.deliver(echo(kModeOffFrame));
+    f.b.port.deliver(replies::echo(kModeOffFrame));
     QVERIFY(f.b.engine.held());
     QCOMPARE(f.advance(10000), QStringList{});
     QVERIFY(!f.sequencing()->isEnabled());
@@ -634,12 +625,12 @@ void CurrentOutputPageTest::stopDuringPause() {
     f.clickArrow(StepSize::X1, 0, true);
     const QStringList step = f.untilSent();
     QCOMPARE(step.size(), 1);
-    f.b.port.deliver(echo(step.at(0)));
+    f.b.port.deliver(replies::echo(step.at(0)));
     QCOMPARE(f.state(), State::Settling);
     f.page.StopCurrentOutput();
     QCOMPARE(f.b.takeWritten(), QStringList{kModeOffFrame});
     // The pause ends without bringing the status read back.
-    f.b.port.deliver(echo(kModeOffFrame));
+    f.b.port.deliver(replies::echo(kModeOffFrame));
     QCOMPARE(f.advance(10000), QStringList{});
     QVERIFY(f.stopped());
 }
@@ -669,7 +660,7 @@ void CurrentOutputPageTest::variantWrite() {
     f.variant()->setCurrentIndex(1);
     f.button("sBitBtnSaveSelHwCurr")->click();
     QCOMPARE(f.b.takeWritten(), QStringList{QStringLiteral("01 06 02 12 00 01 e9 b7")});
-    f.b.port.deliver(echo(QStringLiteral("01 06 02 12 00 01 e9 b7")));
+    f.b.port.deliver(replies::echo(QStringLiteral("01 06 02 12 00 01 e9 b7")));
     QCOMPARE(f.b.messages.take(), QStringList{QStringLiteral("Информация записана ")});
 
     // Not while the procedure runs.
@@ -781,7 +772,7 @@ void CurrentOutputPageTest::lostStepIsNotRepeated() {
     QCOMPARE(f.controls(), kMiddle);
     // Its late confirmation changes nothing.
     f.b.takeWritten();
-    f.b.port.deliver(echo(step));
+    f.b.port.deliver(replies::echo(step));
     QCOMPARE(f.state(), State::Monitoring);
 }
 
@@ -800,7 +791,7 @@ void CurrentOutputPageTest::controlsHeldWhileWriteOutstanding() {
     const QString step = QStringLiteral("01 06 02 82 00 14 28 55");
     QCOMPARE(f.untilSent(), QStringList{step});
     QCOMPARE(f.controls(), kBusy);
-    f.b.port.deliver(echo(step));
+    f.b.port.deliver(replies::echo(step));
     // Still held during the pause that follows the confirmation.
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.advance(1000), QStringList{});
