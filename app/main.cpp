@@ -5,6 +5,7 @@
 
 #include "app/inifile.h"
 #include "app/qttranslations.h"
+#include "app/terminationsignal.h"
 #include "app/tform1.h"
 #include "link/eventloop.h"
 #include "link/qtserialport.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     // opens so that an edited map takes effect on the next open.
     auto* port = new QtSerialPort([](int n) { return IniFile().portOverride(n); });
     TForm1 form(port, &clock);
+    // Closing the main window ends the program, tool windows open or not.
+    QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::requested, &form, &TForm1::terminate);
     form.show();
     return app.exec();
 }

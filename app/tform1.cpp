@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/linkgroup.h"
@@ -88,6 +91,14 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     TimerChanInfo = namedTimer(clock_, this, "TimerChanInfo", 1000, true);
     TimerClock = namedTimer(clock_, this, "TimerClock", 1000, true);
     connect(TimerMess, &LinkTimer::timeout, this, &TForm1::TimerMessTimer);
+    // The link's own time-out ends the wait first; this only backs it up.
+    closeGuard_ = namedTimer(clock_, this, "TimerCloseGuard",
+                             LinkEngine::kLongReplyTimeoutMs + LinkEngine::kReplyTimeoutMs, false);
+    connect(closeGuard_, &LinkTimer::timeout, this, [this] {
+        closeGuard_->setEnabled(false);
+        closeForced_ = true;
+        finishClosing();
+    });
 
     // Construction, in the order the pages depend on each other.
     auto* central = new QWidget(this);
@@ -458,6 +469,48 @@ void TForm1::stopProcedures() {
     engine_->timerSetAuto()->stop();
 }
 
+// ---- Closing --------------------------------------------------------------------------
+
+// Whatever ends the window (the close box, Alt+F4, "Выход", the session ending, a signal)
+// comes here. A running procedure stops exactly as its Стоп button stops it; the window stays
+// until the current outputs' mode-off write is answered or has timed out, and the event loop
+// keeps running meanwhile, so that the reply can be read.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!closeForced_) {
+        stopProcedures();
+        if (currentOutputPage_->modeOffPending()) {
+            event->ignore();
+            if (!closeWaiting_) {
+                closeWaiting_ = true;
+                currentOutputPage_->setClosing(terminating_);
+                // Nothing may start a procedure again while the window waits to go.
+                centralWidget()->setEnabled(false);
+                closeGuard_->setEnabled(true);
+            }
+            return;
+        }
+    }
+    closeGuard_->setEnabled(false);
+    closeWaiting_ = false;
+    event->accept();
+    emit closed();
+}
+
+void TForm1::finishClosing() {
+    if (!closeWaiting_)
+        return;
+    closeWaiting_ = false;
+    // After the event that ended the wait: its handler must not run on a closing window.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::terminate() {
+    terminating_ = true;
+    currentOutputPage_->setClosing(true);
+    if (!closeWaiting_)
+        close();
+}
+
 // ---- Status line ----------------------------------------------------------------------
 
 void TForm1::ShowStatus(const QString& text) {
@@ -490,6 +543,21 @@ void TForm1::reportError(const QString& text) {
 
 void TForm1::showMessage(const QString& text) {
     messagebox::Show(text, this);
+    runFollow();
+}
+
+void TForm1::followAfterMessage(std::function<void()> action) {
+    follow_ = std::move(action);
+    // Should no message come (a box of that text already open), the window still follows.
+    QTimer::singleShot(0, this, [this] {
+        if (!messagebox::IsOpen(QString::fromUtf8(mainparamtext::kWritten)))
+            runFollow();
+    });
+}
+
+void TForm1::runFollow() {
+    if (auto action = std::exchange(follow_, {}))
+        action();
 }
 
 void TForm1::setRatioGroupEnabled(bool on) {
@@ -516,6 +584,15 @@ void TForm1::wireEngine() {
     connect(engine_, &LinkEngine::timedOut, this, [this] {
         if (!state_.procedures.MetrologyActive)
             setRatioGroupEnabled(true);
+    });
+    // A procedure whose next request cannot go out (the logical number emptied, the port gone)
+    // would be refused again at every tick: the first refusal ends it, by its own stop.
+    connect(engine_->timerSetAuto(), &LinkTimer::timeout, this, [this] {
+        if (!state_.procedures.anyActive() || engine_->held())
+            return;
+        const std::optional<int> address = setupAddress();
+        if (!address || (*address & 0xFF) == 0)
+            stopProcedures();
     });
     wireCalibration();
     wireMainParameters();
@@ -551,6 +628,12 @@ void TForm1::wireCalibration() {
     });
     connect(currentOutputPage_, &CurrentOutputPage::schemeApplyRequested, ratioGroup_,
             &RatioGroup::ApplyScheme);
+    // The variant write is one of the single-register writes: its reply hides the progress bar.
+    connect(currentOutputPage_, &CurrentOutputPage::variantWritten, ratioGroup_,
+            &RatioGroup::hideProgressBar);
+    // A close waiting for the mode-off reply goes on once it is answered or given up.
+    connect(currentOutputPage_, &CurrentOutputPage::modeOffSettled, this,
+            [this](bool) { finishClosing(); });
     // The scheme reply of the start takes the group; the stop gives it back.
     connect(metrologyPage_, &MetrologyPage::ratioGroupEnabled, this, [this](bool on) {
         ratioGroup_->SetRatioGroupEnabled(on);
@@ -570,6 +653,13 @@ void TForm1::wireCalibration() {
             &MetrologyPage::ShowSchemeSheet);
     connect(ratioGroup_, &RatioGroup::ratedValuesChanged, metrologyPage_,
             &MetrologyPage::refreshReferences);
+    // While the ratio write chain runs nothing else may send: its replies would be taken for
+    // the chain's, and a procedure started meanwhile would never get its own.
+    connect(ratioGroup_, &RatioGroup::writingChanged, this, [this](bool on) {
+        metrologyPage_->setStartEnabled(!on);
+        PageControl1->tabBar()->setEnabled(!on);
+        PageControlSetAllParam->tabBar()->setEnabled(!on);
+    });
     // A confirmed block write gives the calibration inputs back.
     connect(mainParameterPage_, &MainParameterPage::setupBlockWritten, this,
             [this] { metrologyPage_->SetCalibrationInputsEnabled(true); });
@@ -585,17 +675,25 @@ void TForm1::wireMainParameters() {
             [this](quint16) { ratioGroup_->hideProgressBar(); });
     // Setting a selector to the item it already shows emits nothing, and the logical-number
     // fields react only to typing, so the changes are made directly.
+    // The window follows once the operator has closed "Информация записана ", which the link
+    // shows when it has finished the exchange.
     connect(mainParameterPage_, &MainParameterPage::logicalNumberWritten, this, [this](int n) {
-        Edit1->setText(QString::number(n));
-        Edit1Change();
+        followAfterMessage([this, n] {
+            Edit1->setText(QString::number(n));
+            Edit1Change();
+        });
     });
     connect(mainParameterPage_, &MainParameterPage::speedWritten, this, [this](int baud) {
-        portSettings_->ComboBoxBaudChange(QString::number(baud));
-        showPortSettings();
+        followAfterMessage([this, baud] {
+            portSettings_->ComboBoxBaudChange(QString::number(baud));
+            showPortSettings();
+        });
     });
     connect(mainParameterPage_, &MainParameterPage::parityWritten, this, [this](int parity) {
-        portSettings_->ComboBoxParChange(parity);
-        showPortSettings();
+        followAfterMessage([this, parity] {
+            portSettings_->ComboBoxParChange(parity);
+            showPortSettings();
+        });
     });
     connect(mainParameterPage_, &MainParameterPage::indicatorSetupRead, this,
             [this](const IndicatorSetup& setup) {

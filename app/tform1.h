@@ -1,12 +1,13 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "app/inifile.h"
-#include "link/pagecontext.h"
 #include "app/pollinggroup.h"
 #include "app/portsettings.h"
 #include "link/engine.h"
+#include "link/pagecontext.h"
 
 class QComboBox;
 class QLabel;
@@ -59,6 +60,12 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void Edit1Change();
     void Edit2Change();
 
+    // SIGTERM and the like: the window closes as by its close box, without waiting for an
+    // operator to answer a message.
+    void terminate();
+    // The close is held while the mode-off write of a stopped procedure is out.
+    bool closeWaiting() const { return closeWaiting_; }
+
     void sBitBtn1Click();
     void sComboBoxSkinChange();
 
@@ -80,7 +87,17 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void setExitEnabled(bool on) override;
     Target pollTarget() override;
 
+  signals:
+    // The window has closed for good: the program ends.
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    void finishClosing();
+    void followAfterMessage(std::function<void()> action);
+    void runFollow();
     QWidget* buildTitleStrip();
     QWidget* buildTervexPage();
     QWidget* buildTuningPage();
@@ -152,4 +169,11 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     std::unique_ptr<TrendWindow> trendWindow_;
     QString skinInUse_;
     bool syncing_ = false;  // mirroring one control into another, not an operator change
+    // What the window does once the operator has read the confirmation of a write.
+    std::function<void()> follow_;
+    bool closeWaiting_ = false;
+    bool terminating_ = false;
+    bool closeForced_ = false;
+    // Bounds the wait of a close for the mode-off reply, should the link never end it.
+    LinkTimer* closeGuard_ = nullptr;
 };

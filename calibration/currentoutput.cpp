@@ -174,24 +174,4 @@ State Next(State from, Event event) {
     return from;
 }
 
-const char* StateName(State state) {
-    switch (state) {
-        case State::Idle:
-            return "Idle";
-        case State::Starting:
-            return "Starting";
-        case State::EnteringMode:
-            return "EnteringMode";
-        case State::Settling:
-            return "Settling";
-        case State::Monitoring:
-            return "Monitoring";
-        case State::WriteQueued:
-            return "WriteQueued";
-        case State::WriteSent:
-            return "WriteSent";
-    }
-    return "?";
-}
-
 }  // namespace currentoutput

@@ -3,13 +3,16 @@
 // the step controls and the codes they write, the nominal currents put into the measured-value
 // fields, which controls are usable when, the requests, and the states the procedure goes
 // through.
+#include <QObject>
 #include <QtGlobal>
 #include <array>
 #include <optional>
 
+#include "calibration/statename.h"
 #include "link/requestrecord.h"
 
 namespace currentoutput {
+Q_NAMESPACE
 
 constexpr int kOutputCount = 3;
 
@@ -40,6 +43,12 @@ inline const char* const kStartCaption = "   Старт";
 inline const char* const kStopCaption = "   Стоп";
 inline const char* const kNoCorrectionMode = " Не установлен режим коррекции токовых выходов !";
 inline const char* const kWritten = "Информация записана ";
+// The mode-off write of a stop got no reply after all its tries.
+inline const char* const kModeOffUnanswered =
+    " Нет ответа на команду выхода из режима коррекции токовых выходов !\n"
+    "Прибор может оставаться в режиме коррекции.";
+// How often the mode-off write goes out in all before the operator is told.
+constexpr int kModeOffTries = 3;
 
 // The limit selector's items and the hardware variants, UTF-8.
 extern const std::array<const char*, kLimitCount> kLimitItems;
@@ -111,6 +120,7 @@ enum class State : quint8 {
     WriteQueued,   // an operator's write is current
     WriteSent,     // a step or the store went out once; the timer waits for its reply
 };
+Q_ENUM_NS(State)
 
 enum class Event : quint8 {
     StartClick,
@@ -141,7 +151,5 @@ State Next(State from, Event event);
 // would wait behind it. The mode and limit switches and the measured values are absolute and
 // may be repeated at every tick until confirmed.
 bool SentOnce(const RequestRecord& r);
-
-const char* StateName(State state);
 
 }  // namespace currentoutput

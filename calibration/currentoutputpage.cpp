@@ -274,6 +274,7 @@ void CurrentOutputPage::registerHandlers() {
     engine->setReplyHandler(this, RequestCode::OutputCommand,
                             [this](const quint8*, int) { onCommandReply(); });
     engine->setReplyHandler(this, RequestCode::MainParameterWrite, [this](const quint8*, int) {
+        emit variantWritten();
         ctx_.engine->notify(QString::fromUtf8(kWritten));
     });
     connect(engine, &LinkEngine::requestSent, this, &CurrentOutputPage::onRequestSent);
@@ -298,6 +299,10 @@ void CurrentOutputPage::sBitBtnSetCurrClick() {
 // timer is started only once it is answered.
 void CurrentOutputPage::startCurrentOutput() {
     LinkEngine* engine = ctx_.engine;
+    // Where the variant read goes; the mode-on write narrows it to the device it switched.
+    procedureSlave_ = quint16(engine->setupAddress().value_or(0));
+    // A new start switches the mode itself: the last stop's write no longer matters.
+    modeOffOutstanding_ = false;
     engine->setCurrentRequest(&variantRead_);
     const bool wasIdle = state_ == State::Idle;
     step(Event::StartClick);
@@ -334,11 +339,35 @@ void CurrentOutputPage::StopCurrentOutput() {
     writeSent_ = false;
     emit currentOutputRunning(false);
     refreshControls();
-    // To the logical number in force now, which is the one the procedure talked to unless
-    // the operator changed it meanwhile; a number that is no number is reported by the link.
-    modeOff_ = ModeWrite(kModeOff, quint16(engine->setupAddress().value_or(0)));
+    // To the device the procedure switched, whatever the logical-number field holds now.
+    modeOff_ = ModeWrite(kModeOff, procedureSlave_);
     modeOff_.Sender = this;
-    modeOffOutstanding_ = engine->SendInquiryWrite06(modeOff_);
+    modeOffTries_ = 0;
+    sendModeOff();
+}
+
+void CurrentOutputPage::setClosing(bool quiet) {
+    closing_ = true;
+    closingQuietly_ = quiet;
+}
+
+void CurrentOutputPage::sendModeOff() {
+    ++modeOffTries_;
+    modeOffOutstanding_ = true;
+    if (!ctx_.engine->SendInquiryWrite06(modeOff_))
+        modeOffEnded(false);
+}
+
+// The operator must know when the device may still be in correction mode: its outputs then
+// follow the calibration steps, not the measurement.
+void CurrentOutputPage::modeOffEnded(bool confirmed) {
+    modeOffOutstanding_ = false;
+    if (!confirmed) {
+        qCWarning(lcCurrentOutput) << "mode-off write unanswered after" << modeOffTries_ << "tries";
+        if (!closingQuietly_)
+            ctx_.engine->notify(QString::fromUtf8(kModeOffUnanswered));
+    }
+    emit modeOffSettled(confirmed);
 }
 
 // ---- Replies ------------------------------------------------------------------------------
@@ -352,6 +381,7 @@ void CurrentOutputPage::onVariantRead(const quint8* reply, int n) {
         undoStart();
         return;
     }
+    procedureSlave_ = *slave;
     LinkEngine* engine = ctx_.engine;
     sBitBtnSetCurr->setText(QString::fromUtf8(kStopCaption));
     sBitBtnSetCurr->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
@@ -376,8 +406,8 @@ void CurrentOutputPage::onCommandReply() {
         return;
     }
     if (state_ == State::Idle && modeOffOutstanding_) {
-        modeOffOutstanding_ = false;
         settle(false);
+        modeOffEnded(true);
     }
 }
 
@@ -389,6 +419,13 @@ void CurrentOutputPage::settle(bool resume) {
     ctx_.engine->pause(kSettleMs, [this, run, resume] {
         LinkEngine* engine = ctx_.engine;
         engine->timerWaitAnsw()->setInterval(LinkEngine::kLongReplyTimeoutMs);
+        // The mode-off confirmation sets up the status read like every other one, but the
+        // sequencing timer stays stopped: nothing is sent for a procedure that has ended.
+        if (!resume && state_ == State::Idle && !engine->timerSetAuto()->isEnabled()) {
+            engine->timerSetAuto()->setInterval(kSettledPollIntervalMs);
+            engine->setCurrentRequest(&statusRead_);
+            return;
+        }
         if (!resume || run != run_ || state_ != State::Settling)
             return;
         engine->timerSetAuto()->setInterval(kSettledPollIntervalMs);
@@ -422,6 +459,12 @@ void CurrentOutputPage::onWriteReply(bool limitChange) {
 // reply instead of sending it again.
 void CurrentOutputPage::onRequestSent(RequestCode code) {
     LinkEngine* engine = ctx_.engine;
+    // Another request took the place of the unanswered mode-off write: its reply, if any,
+    // will be judged against that request, so the operator is told now.
+    if (state_ == State::Idle && modeOffOutstanding_ && code != RequestCode::OutputCommand) {
+        modeOffEnded(false);
+        return;
+    }
     if (state_ != State::WriteQueued || engine->currentRequest() != &write_ ||
         code != write_.requestCode())
         return;
@@ -436,6 +479,13 @@ void CurrentOutputPage::onRequestSent(RequestCode code) {
 
 void CurrentOutputPage::onTimedOut() {
     const RequestCode code = ctx_.engine->outstandingCode();
+    if (state_ == State::Idle && modeOffOutstanding_ && code == RequestCode::OutputCommand) {
+        if (!closing_ && modeOffTries_ < kModeOffTries)
+            sendModeOff();
+        else
+            modeOffEnded(false);
+        return;
+    }
     if (state_ == State::Starting && code == RequestCode::OutputVariantRead) {
         undoStart();
         return;
@@ -452,6 +502,10 @@ void CurrentOutputPage::onExceptionReply() {
     LinkEngine* engine = ctx_.engine;
     switch (state_) {
         case State::Idle:
+            // The device refused to leave the correction mode.
+            if (modeOffOutstanding_ && engine->outstandingCode() == RequestCode::OutputCommand)
+                modeOffEnded(false);
+            return;
         case State::Settling:
             return;
         case State::Starting:

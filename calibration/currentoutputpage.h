@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "link/pagecontext.h"
 #include "calibration/currentoutput.h"
+#include "link/pagecontext.h"
 #include "link/requestrecord.h"
 
 class QButtonGroup;
@@ -65,6 +65,12 @@ class CurrentOutputPage : public QWidget {
     // nothing when idle. The mode-off write is on the line when this returns, so a caller that
     // is about to change the port's speed must call this first.
     void StopCurrentOutput();
+    // The mode-off write of a stop is out and neither confirmed nor given up yet.
+    bool modeOffPending() const { return modeOffOutstanding_; }
+    // The window is closing: an unanswered mode-off write is given up at its first time-out
+    // instead of being sent again, so that the close waits no longer than that; `quiet` also
+    // drops the warning (nobody may be there to read it).
+    void setClosing(bool quiet);
     // Applies the table of usable controls for the current limit.
     void SetCurrentOutputControlsEnabled(bool running);
     // The nominal output currents of `variant` at the current limit into the three fields.
@@ -82,6 +88,10 @@ class CurrentOutputPage : public QWidget {
     void currentOutputRunning(bool on);
     // The variant read of the start has been answered: the ratio group applies its scheme.
     void schemeApplyRequested();
+    // The mode-off write of a stop was confirmed (true) or given up (false).
+    void modeOffSettled(bool confirmed);
+    // The variant write (code 13) was confirmed.
+    void variantWritten();
 
   private:
     QWidget* buildTopPanel();
@@ -107,6 +117,8 @@ class CurrentOutputPage : public QWidget {
     void onRequestSent(RequestCode code);
     void onTimedOut();
     void onExceptionReply();
+    void sendModeOff();
+    void modeOffEnded(bool confirmed);
 
     PageContext ctx_;
     currentoutput::State state_ = currentoutput::State::Idle;
@@ -115,6 +127,12 @@ class CurrentOutputPage : public QWidget {
     int run_ = 0;
     bool writeSent_ = false;
     bool modeOffOutstanding_ = false;
+    int modeOffTries_ = 0;
+    // The logical number the procedure was started with: its mode-off write goes there even
+    // when the field was changed or emptied meanwhile.
+    quint16 procedureSlave_ = 0;
+    bool closing_ = false;
+    bool closingQuietly_ = false;
 
     RequestRecord variantRead_;
     RequestRecord statusRead_;

@@ -288,22 +288,6 @@ std::optional<RequestCode> TimerSends(State state, RequestCode queuedWrite) {
     return std::nullopt;
 }
 
-const char* StateName(State state) {
-    switch (state) {
-        case State::Idle:
-            return "Idle";
-        case State::Starting:
-            return "Starting";
-        case State::ReadingRatios:
-            return "ReadingRatios";
-        case State::Polling:
-            return "Polling";
-        case State::WriteQueued:
-            return "WriteQueued";
-    }
-    return "?";
-}
-
 void CalibrationInputs::beginStart() {
     readingSeen_ = false;
     on_ = false;

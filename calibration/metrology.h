@@ -4,14 +4,17 @@
 // with what they write, the display of a reading, the requests, and the states the procedure
 // goes through.
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <array>
 #include <optional>
 
+#include "calibration/statename.h"
 #include "link/requestrecord.h"
 
 namespace metrology {
+Q_NAMESPACE
 
 // The transducer reads a rated primary value back as 1.3 times the value written; the nominal
 // values are taken back by this factor (a multiplication, as the device's own tools do it).
@@ -22,6 +25,10 @@ constexpr double kTwoElementTotal = 1.7321;
 constexpr double kEnterThreshold = 0.6;
 // Readings closer to zero than this show as zero.
 constexpr float kZeroBand = 0.01f;
+
+// A reference value confirmed while the previous one is still on its way to the device.
+inline const char* const kPreviousWritePending =
+    " Предыдущее значение еще не записано в прибор !\nПовторите ввод после его подтверждения.";
 
 // Tab order of the calibration area: the two-element sheet is the first tab.
 enum class Sheet : quint8 { TwoElement = 0, ThreeElement = 1 };
@@ -147,6 +154,7 @@ RequestRecord CalibrationSave(quint16 slave);
 // ---- Procedure states -------------------------------------------------------------------
 
 enum class State : quint8 { Idle, Starting, ReadingRatios, Polling, WriteQueued };
+Q_ENUM_NS(State)
 
 enum class Event : quint8 {
     StartClick,
@@ -173,8 +181,6 @@ State Next(State from, Event event);
 // What the sequencing timer sends in a state (nullopt: nothing of this procedure). In Write
 // queued it is the queued write, code 8 or 29.
 std::optional<RequestCode> TimerSends(State state, RequestCode queuedWrite);
-
-const char* StateName(State state);
 
 // Which calibration inputs are usable. Nothing is offered until the first reading of a start
 // has arrived, nothing while a write is queued, and a "Ввод" button only with a usable

@@ -250,6 +250,10 @@ void MetrologyPage::registerHandlers() {
 
 // ---- Start and stop ---------------------------------------------------------------------
 
+void MetrologyPage::setStartEnabled(bool on) {
+    BitBtnSetNet->setEnabled(on);
+}
+
 void MetrologyPage::BitBtnSetNetClick() {
     if (ctx_.state->procedures.MetrologyActive) {
         ctx_.engine->timerSetAuto()->setInterval(1000);
@@ -448,15 +452,23 @@ void MetrologyPage::EnterButtonClick(int button) {
     QueueReferenceWrite(b.referenceNumber, value);
 }
 
-void MetrologyPage::QueueReferenceWrite(int referenceNumber, float value) {
+bool MetrologyPage::QueueReferenceWrite(int referenceNumber, float value) {
     if (!accepting() || referenceNumber < 0 || referenceNumber > 8)
-        return;
+        return false;
+    // The reply to a write carries no value: a second write put in place of one still
+    // unconfirmed would be taken as written by the first one's reply, and the first would be
+    // lost without a word. A write that timed out may be replaced.
+    if (state_ == State::WriteQueued && ctx_.state->procedures.CalibrationWritePending) {
+        messagebox::Show(QString::fromUtf8(kPreviousWritePending), this);
+        return false;
+    }
     referenceWrite_ = ReferenceWrite(referenceNumber, value);
     referenceWrite_.Sender = this;
     ctx_.engine->setCurrentRequest(&referenceWrite_);
     ctx_.state->procedures.CalibrationWritePending = true;
     SetCalibrationInputsEnabled(false);
     step(Event::WriteQueued);
+    return true;
 }
 
 void MetrologyPage::queueCommand(const RequestRecord& r) {
@@ -522,8 +534,7 @@ bool MetrologyPage::WriteEnteredValue(int row, float value) {
     const int k = kCalibrationRows[size_t(row)].referenceNumber;
     if (k == kNoReferenceNumber)
         return false;
-    QueueReferenceWrite(k, value);
-    return true;
+    return QueueReferenceWrite(k, value);
 }
 
 QString MetrologyPage::entryText(int row) const {

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <array>
 
-#include "link/pagecontext.h"
 #include "calibration/metrology.h"
+#include "link/pagecontext.h"
 #include "link/requestrecord.h"
 
 class QLabel;
@@ -46,6 +46,8 @@ class MetrologyPage : public QWidget {
 
     // Старт or Стоп, whichever the button shows.
     void BitBtnSetNetClick();
+    // Holds Старт while another chain of writes owns the link.
+    void setStartEnabled(bool on);
     void BitBtnSeveSetInfoClick();
     // Ends the procedure however it runs, from the click of Старт on; nothing when idle.
     void StopMetrology();
@@ -67,7 +69,8 @@ class MetrologyPage : public QWidget {
     bool WriteEnteredValue(int row, float value);
     // The reading of `row` as the value-entry dialog starts with it: not divided by 1000.
     QString entryText(int row) const;
-    void QueueReferenceWrite(int referenceNumber, float value);
+    // False (and the operator told) when the write was not queued.
+    bool QueueReferenceWrite(int referenceNumber, float value);
     // `block` is the data area of a measured-value block reply.
     void ShowCalibrationReadings(const quint8* block, int length);
 

@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <memory>
 
+#include "app/inifile.h"
 #include "cli/tervexcli.h"
 #include "link/eventloop.h"
 #include "records/writejournal.h"

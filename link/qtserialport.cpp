@@ -132,6 +132,11 @@ bool QtSerialPort::ensureOpen() {
     return true;
 }
 
+// A frame queued before a change of speed or parity must leave at the settings it was meant
+// for: the mode-off write of a procedure, sent just before a page change switches to 9600,
+// would otherwise reach the device garbled. The wait is bounded by the line itself (a frame
+// of a few bytes at the slowest speed takes milliseconds).
+
 bool QtSerialPort::applySetting(bool ok, const QString& what) {
     if (ok)
         return true;
@@ -143,6 +148,7 @@ bool QtSerialPort::setComNumber(int n) {
     if (n == comNumber_)
         return true;
     const bool wasOpen = port_.isOpen();
+    drainOutput();
     closeNow();
     lost_ = false;
     comNumber_ = n;
@@ -155,6 +161,7 @@ bool QtSerialPort::setBaud(int baud) {
     baud_ = baud;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setBaudRate(baud),
                         QStringLiteral("скорость %1 не установлена").arg(baud));
 }
@@ -163,6 +170,7 @@ bool QtSerialPort::setParity(int parity) {
     parity_ = parity;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     const bool ok = applySetting(port_.setParity(toQtParity(parity)),
                                  QStringLiteral("контроль четности не установлен"));
     if (ok && parity == 0)
@@ -186,6 +194,7 @@ bool QtSerialPort::setDataBits(int bits) {
     dataBits_ = bits;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setDataBits(QSerialPort::DataBits(bits)),
                         QStringLiteral("число бит данных не установлено"));
 }
@@ -194,6 +203,7 @@ bool QtSerialPort::setStopBits(int bits) {
     stopBits_ = bits;
     if (!port_.isOpen())
         return true;
+    drainOutput();
     return applySetting(port_.setStopBits(bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
                         QStringLiteral("число стоп-бит не установлено"));
 }
@@ -220,13 +230,20 @@ bool QtSerialPort::putBlock(const quint8* data, int length) {
 
 bool QtSerialPort::drainOutput() {
     if (!port_.isOpen())
-        return false;
-    // tcdrain returns once the UART has sent the last bit; on a pseudo-terminal at once.
+        return true;
+    // Bytes still queued in the device object go to the driver first, then tcdrain waits
+    // until the UART has sent the last bit (on a pseudo-terminal it returns at once).
+    while (port_.bytesToWrite() > 0) {
+        if (!port_.flush() && port_.bytesToWrite() > 0 && !port_.waitForBytesWritten(kDrainMs))
+            break;
+    }
     int r;
     do
         r = ::tcdrain(int(port_.handle()));
     while (r != 0 && errno == EINTR);
-    return r == 0;
+    if (r != 0)
+        qCWarning(lcPort) << "output not drained";
+    return r == 0 && port_.bytesToWrite() == 0;
 }
 
 bool QtSerialPort::flushInBuffer() {

@@ -37,6 +37,7 @@ class QtSerialPort : public SerialPort {
     bool isOpen() const { return port_.isOpen(); }
 
   private:
+    static constexpr int kDrainMs = 1000;
     void clearOddFlag();
     bool ensureOpen();
     bool applySetting(bool ok, const QString& what);

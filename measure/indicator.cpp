@@ -1,5 +1,6 @@
 #include "measure/indicator.h"
 
+#include <algorithm>
 #include <cmath>
 
 // clang-format off
@@ -12,6 +13,10 @@ const std::array<quint8, 21> DigitPatterns = {
 
 int IndicatorExponentCode(quint16 exponentWord) {
     return qint8(quint8(exponentWord & 0xFF));
+}
+
+QString IndicatorUnitLabel(int item, quint16 exponentWord) {
+    return UnitLabel(item, quint16(std::max(0, IndicatorExponentCode(exponentWord))));
 }
 
 // Single precision throughout, as the transducer computes: its float rounding decides the guard

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -36,6 +37,11 @@ constexpr quint8 kSignMinus = segment::G;
 // The exponent code of a line: the low byte of its exponent word, as a signed byte. Its value
 // mod 3 is the number of integer digits less one, its whole groups of three the unit prefix.
 int IndicatorExponentCode(quint16 exponentWord);
+
+// The unit label of parameter `item` on a line with this exponent word: the prefix comes from
+// the same exponent code that scales the digits, so a high byte never puts kilo-scaled digits
+// under a bare unit. A negative code scales nothing and gives the bare unit.
+QString IndicatorUnitLabel(int item, quint16 exponentWord);
 
 // What one value does to one line. The sign digit always changes; the four digit positions
 // change only when the value fits them, otherwise they keep what they showed before.

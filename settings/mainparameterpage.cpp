@@ -21,6 +21,10 @@
 
 namespace {
 
+// A second single write clicked while the first is still unconfirmed.
+const char* const kWriteOutstanding =
+    " Предыдущая запись еще не подтверждена прибором !\nПовторите запись после ответа.";
+
 // The page shares the window with the link group above it; larger default fonts would push the
 // groups out of it.
 constexpr int kMaxPointSize = 9;
@@ -331,6 +335,13 @@ bool MainParameterPage::refused(const WriteValue& value) {
 void MainParameterPage::writeWord(MainWord word, const WriteValue& value) {
     if (refused(value))
         return;
+    // A reply names no register: while one single write is out, a second would take its
+    // confirmation (and the port or logical number would follow the wrong value).
+    if (engine_ && engine_->awaitingReply() &&
+        engine_->outstandingCode() == RequestCode::MainParameterWrite) {
+        messagebox::Show(QString::fromUtf8(kWriteOutstanding), this);
+        return;
+    }
     const std::optional<int> address = slave();
     if (!address)
         return;

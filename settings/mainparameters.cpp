@@ -1,5 +1,7 @@
 #include "settings/mainparameters.h"
 
+#include "measure/indicator.h"
+
 #include "app/portsettings.h"
 #include "link/engine.h"
 #include "measure/catalogue.h"
@@ -49,7 +51,7 @@ std::optional<IndicatorSetup> DecodeDisplayedParameterBlock(const quint8* data, 
         line.code = WordAt(data, i) & 0xFF;
         line.exponent = WordAt(data, kIndicatorLines + i);
         line.name = ShortName(line.item());
-        line.unit = UnitLabel(line.item(), line.exponent);
+        line.unit = IndicatorUnitLabel(line.item(), line.exponent);
     }
     return setup;
 }

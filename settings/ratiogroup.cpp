@@ -260,6 +260,7 @@ void RatioGroup::BitBtnSaveSchKpClick() {
     SetRatioGroupEnabled(false);
     sProgressBarSchKp->setValue(0);
     sProgressBarSchKp->setVisible(true);
+    emit writingChanged(true);
     runSteps(ratios::WriteStart(), 0);
 }
 
@@ -296,6 +297,7 @@ void RatioGroup::runSteps(std::span<const ratios::WriteStep> steps, size_t from)
                 plan_.reset();
                 SetRatioGroupEnabled(true);
                 hideProgressBar();
+                emit writingChanged(false);
                 ctx_.engine->notify(QString::fromUtf8(ratios::kWrittenMessage));
                 break;
         }
@@ -328,6 +330,7 @@ void RatioGroup::endChain() {
     if (plan_) {
         plan_.reset();
         ++chain_;
+        emit writingChanged(false);
     }
     hideProgressBar();
 }

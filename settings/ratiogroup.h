@@ -61,6 +61,9 @@ class RatioGroup : public QGroupBox {
     void schemeApplied(bool twoElement);
     // New rated values are in the shared state: the metrology page derives its ranges anew.
     void ratedValuesChanged();
+    // The write chain began (true) or ended however it ended (false). Its replies carry no
+    // value, so nothing else may send meanwhile, pauses included.
+    void writingChanged(bool on);
 
   private:
     void buildControls();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcMessages, "tervex.messages")
 
@@ -14,16 +15,51 @@ Answerer& answerer() {
     return a;
 }
 
+QSet<QString>& openTexts() {
+    static QSet<QString> texts;
+    return texts;
+}
+
 void open(const QString& text, QMessageBox::Icon icon, QWidget* parent) {
-    qCInfo(lcMessages) << text;
-    if (answerer()) {
-        answerer()(text);
+    if (openTexts().contains(text)) {
+        qCInfo(lcMessages) << "already shown:" << text;
         return;
     }
-    QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
-    box.exec();
+    qCInfo(lcMessages) << text;
+    openTexts().insert(text);
+    if (answerer()) {
+        answerer()(text);
+    } else {
+        QMessageBox box(icon, QString(), text, QMessageBox::Ok, ParentFor(parent));
+        box.exec();
+    }
+    openTexts().remove(text);
+}
+
+bool takesInput(const QWidget* w) {
+    return w && w->isVisible() && w->isEnabled();
 }
 }  // namespace
+
+bool IsOpen(const QString& text) {
+    return openTexts().contains(text);
+}
+
+QWidget* ParentFor(QWidget* requested) {
+    QWidget* window = requested ? requested->window() : nullptr;
+    if (!window || window->isEnabled())
+        return requested;
+    if (QWidget* modal = QApplication::activeModalWidget(); takesInput(modal))
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); takesInput(active))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != window && w->isWindow() && takesInput(w) && w->windowType() != Qt::ToolTip &&
+            w->windowType() != Qt::Popup)
+            return w;
+    }
+    return requested;
+}
 
 void Show(const QString& text, QWidget* parent) {
     open(text, QMessageBox::NoIcon, parent);

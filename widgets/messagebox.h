@@ -17,6 +17,16 @@ void ShowError(const QString& text, QWidget* parent = nullptr);
 // With an answerer installed, Show and ShowError call it instead of opening a box.
 void SetAnswerer(Answerer answerer);
 
+// A text whose box is already open is not shown a second time: a refusal repeated by a timer
+// while the operator has not yet answered the first box stays one box. The answerer counts as
+// open while it runs.
+bool IsOpen(const QString& text);
+
+// The window a box raised for `requested` is parented to. A disabled window (the main window
+// while the value-entry dialog is open) cannot pass clicks to a box of its own, so the box
+// goes to the active window, or to any shown window that takes input.
+QWidget* ParentFor(QWidget* requested);
+
 }  // namespace messagebox
 
 // The refusal of a write whose value is missing or not valid.

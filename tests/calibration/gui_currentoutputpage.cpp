@@ -36,15 +36,6 @@ const QString kIncorrect = QStringLiteral("Информация не корре�
 const QString kNotGiven = QStringLiteral("Информация не задана");
 const QString kNoMode = QStringLiteral(" Не установлен режим коррекции токовых выходов !");
 
-QByteArray echo(const QString& requestHex) {
-    return QByteArray::fromHex(requestHex.toLatin1());
-}
-
-// A function 16 write is answered with the first six bytes of its request.
-QByteArray write16Reply(const QString& requestHex) {
-    return replies::withCrc(QByteArray::fromHex(requestHex.toLatin1()).left(6));
-}
-
 QString modeFor(int limit) {
     return QStringList{kModeUpper, kModeMiddle, kModeLower}.at(limit);
 }
@@ -102,14 +93,14 @@ struct Fixture {
         b.port.deliver(replies::read({variantWord}));
         const QString mode = modeFor(page.outputLimit());
         QCOMPARE(untilSent(), QStringList{mode});
-        b.port.deliver(echo(mode));
+        b.port.deliver(replies::echo(mode));
         QCOMPARE(advance(3000), QStringList{kStatusRead});
         b.port.deliver(replies::read({quint16((page.outputLimit() + 1) << 8 | 7)}));
         QCOMPARE(state(), State::Monitoring);
     }
     // Answers a code-28 write and waits out the pause until the status read is back.
     void confirmCommand(const QString& frame) {
-        b.port.deliver(echo(frame));
+        b.port.deliver(replies::echo(frame));
         QCOMPARE(state(), State::Settling);
         QCOMPARE(advance(3000), QStringList{kStatusRead});
         b.port.deliver(replies::read({0x0207}));
@@ -119,7 +110,7 @@ struct Fixture {
     void switchLimit(int limit) {
         chooseLimit(limit);
         QCOMPARE(untilSent(), QStringList{modeFor(limit)});
-        b.port.deliver(echo(modeFor(limit)));
+        b.port.deliver(replies::echo(modeFor(limit)));
         QCOMPARE(state(), State::Monitoring);
         QCOMPARE(untilSent(), QStringList{kStatusRead});
         b.port.deliver(replies::read({0x0107}));
@@ -249,8 +240,10 @@ class CurrentOutputPageTest : public QObject {
     void measuredValue_data();
     void measuredValue();
     void emptyMeasuredValueWritesNothing();
+    void emptiedThenTabWritesWhatIsShown();
     void saveGoesOutOnceWithLongTimeout();
     void stop();
+    void modeOffReplacedIsReported();
     void stopDuringPause();
     void stopGoesOutBeforeThePortChanges();
     void variantWrite();
@@ -338,7 +331,7 @@ void CurrentOutputPageTest::startChain() {
     QCOMPARE(f.advance(499), QStringList{});
     QCOMPARE(f.advance(1), QStringList{kModeMiddle});
     QCOMPARE(f.advance(1000), QStringList{kModeMiddle});
-    f.b.port.deliver(echo(kModeMiddle));
+    f.b.port.deliver(replies::echo(kModeMiddle));
     QCOMPARE(f.state(), State::Settling);
     QCOMPARE(f.advance(2999), QStringList{});
     QCOMPARE(f.b.engine.timerWaitAnsw()->interval(), LinkEngine::kLongReplyTimeoutMs);
@@ -490,7 +483,7 @@ void CurrentOutputPageTest::limitChange() {
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.untilSent(), QStringList{kModeUpper});
     QCOMPARE(f.advance(1000), QStringList{kModeUpper});
-    f.b.port.deliver(echo(kModeUpper));
+    f.b.port.deliver(replies::echo(kModeUpper));
     QCOMPARE(f.values(), (QStringList{"20.000", "20.000", "20.000"}));
     QCOMPARE(f.controls(), kUpper);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
@@ -528,7 +521,7 @@ void CurrentOutputPageTest::measuredValue() {
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.untilSent(), QStringList{frame});
     QCOMPARE(f.advance(1000), QStringList{frame});
-    f.b.port.deliver(write16Reply(frame));
+    f.b.port.deliver(replies::write16Reply(frame));
     QCOMPARE(f.state(), State::Monitoring);
     QCOMPARE(f.controls(), kUpper);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
@@ -548,6 +541,32 @@ void CurrentOutputPageTest::emptyMeasuredValueWritesNothing() {
     QCOMPARE(f.b.messages.take(), QStringList{kNotGiven});
     QCOMPARE(f.state(), State::Monitoring);
     QCOMPARE(f.advance(1000), QStringList{kStatusRead});
+}
+
+// Emptied and left by Tab, the field shows its last value again; "Ввод" reached by Tab and
+// pressed with Space writes what the field shows.
+void CurrentOutputPageTest::emptiedThenTabWritesWhatIsShown() {
+    Fixture f;
+    QApplication::setActiveWindow(&f.page);
+    f.startToMonitoring();
+    f.switchLimit(kUpperLimit);
+    QDoubleSpinBox* spin = f.page.measuredField(0);
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    spin->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QCOMPARE(spin->cleanText(), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.page.enterButton(0));
+    const QString shown = spin->cleanText();
+    QCOMPARE(shown, QStringLiteral("20.000"));
+    QTest::keyClick(f.page.enterButton(0), Qt::Key_Space);
+    // 20.0 as a single-precision float: 41 a0 00 00.
+    const QStringList sent = f.untilSent();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent.first().startsWith(QLatin1String("01 10 07 80 00 02 04 41 a0 00 00")),
+             qPrintable(sent.first()));
+    QVERIFY(f.b.messages.messages.isEmpty());
 }
 
 // The store goes out once at the next tick with a 5 s reply time-out, then the pause and the
@@ -573,14 +592,31 @@ void CurrentOutputPageTest::stop() {
     QCOMPARE(f.running.size(), 2);
     QCOMPARE(f.b.state.procedures.ProcedureFailures, quint16(0));
     QCOMPARE(f.controls(), kIdle);
-    f.b.port.deliver(echo(kModeOffFrame));
+    f.b.port.deliver(replies::echo(kModeOffFrame));
     QVERIFY(f.b.engine.held());
     QCOMPARE(f.advance(10000), QStringList{});
     QVERIFY(!f.sequencing()->isEnabled());
+    // As after every code-28 confirmation: the status read is current at a 2 s interval.
+    QCOMPARE(f.b.engine.currentRequest()->requestCode(), RequestCode::OutputStatusRead);
+    QCOMPARE(f.sequencing()->interval(), kSettledPollIntervalMs);
     // A public stop while idle sends nothing.
     f.page.StopCurrentOutput();
     QCOMPARE(f.b.takeWritten(), QStringList{});
     QCOMPARE(f.running.size(), 2);
+}
+
+// A request sent before the mode-off write was answered takes its place on the link: the
+// operator is told that the device may still be in correction mode, and no retry follows.
+void CurrentOutputPageTest::modeOffReplacedIsReported() {
+    Fixture f;
+    f.startToMonitoring();
+    f.setCurr()->click();
+    QCOMPARE(f.b.takeWritten(), QStringList{kModeOffFrame});
+    f.variant()->setCurrentIndex(0);
+    f.button("sBitBtnSaveSelHwCurr")->click();
+    QCOMPARE(f.b.takeWritten().size(), 1);
+    QCOMPARE(f.b.messages.take(), QStringList{QString::fromUtf8(kModeOffUnanswered)});
+    QCOMPARE(f.advance(10000), QStringList{});
 }
 
 void CurrentOutputPageTest::stopDuringPause() {
@@ -589,12 +625,12 @@ void CurrentOutputPageTest::stopDuringPause() {
     f.clickArrow(StepSize::X1, 0, true);
     const QStringList step = f.untilSent();
     QCOMPARE(step.size(), 1);
-    f.b.port.deliver(echo(step.at(0)));
+    f.b.port.deliver(replies::echo(step.at(0)));
     QCOMPARE(f.state(), State::Settling);
     f.page.StopCurrentOutput();
     QCOMPARE(f.b.takeWritten(), QStringList{kModeOffFrame});
     // The pause ends without bringing the status read back.
-    f.b.port.deliver(echo(kModeOffFrame));
+    f.b.port.deliver(replies::echo(kModeOffFrame));
     QCOMPARE(f.advance(10000), QStringList{});
     QVERIFY(f.stopped());
 }
@@ -624,7 +660,7 @@ void CurrentOutputPageTest::variantWrite() {
     f.variant()->setCurrentIndex(1);
     f.button("sBitBtnSaveSelHwCurr")->click();
     QCOMPARE(f.b.takeWritten(), QStringList{QStringLiteral("01 06 02 12 00 01 e9 b7")});
-    f.b.port.deliver(echo(QStringLiteral("01 06 02 12 00 01 e9 b7")));
+    f.b.port.deliver(replies::echo(QStringLiteral("01 06 02 12 00 01 e9 b7")));
     QCOMPARE(f.b.messages.take(), QStringList{QStringLiteral("Информация записана ")});
 
     // Not while the procedure runs.
@@ -635,7 +671,7 @@ void CurrentOutputPageTest::variantWrite() {
 }
 
 // Five failed exchanges: the next tick stops the procedure, which switches the mode off at the
-// logical number in force and gives "Выход" back.
+// device it switched on and gives "Выход" back.
 void CurrentOutputPageTest::fiveFailuresStop() {
     Fixture f;
     f.startToMonitoring();
@@ -644,9 +680,10 @@ void CurrentOutputPageTest::fiveFailuresStop() {
     for (int i = 0; i < 60 && f.state() != State::Idle; ++i)
         sent << f.advance(1000);
     QVERIFY(f.stopped());
-    // The operator changed the number during the run: the reads and the stop follow it.
+    // The operator changed the number during the run: the reads follow it, the mode-off write
+    // goes to the device that is in correction mode.
     QCOMPARE(sent.count(QStringLiteral("07 03 02 14 00 01 c5 d0")), sent.size() - 1);
-    QCOMPARE(sent.last(), QStringLiteral("07 06 02 fe 00 00 e9 e4"));
+    QCOMPARE(sent.last(), kModeOffFrame);
     QCOMPARE(f.b.state.procedures.ProcedureFailures, quint16(0));
     QCOMPARE(f.b.statuses.count(QStringLiteral("  Нет ответа от устройства !")), 5);
     QVERIFY(f.b.messages.messages.isEmpty());
@@ -735,7 +772,7 @@ void CurrentOutputPageTest::lostStepIsNotRepeated() {
     QCOMPARE(f.controls(), kMiddle);
     // Its late confirmation changes nothing.
     f.b.takeWritten();
-    f.b.port.deliver(echo(step));
+    f.b.port.deliver(replies::echo(step));
     QCOMPARE(f.state(), State::Monitoring);
 }
 
@@ -754,7 +791,7 @@ void CurrentOutputPageTest::controlsHeldWhileWriteOutstanding() {
     const QString step = QStringLiteral("01 06 02 82 00 14 28 55");
     QCOMPARE(f.untilSent(), QStringList{step});
     QCOMPARE(f.controls(), kBusy);
-    f.b.port.deliver(echo(step));
+    f.b.port.deliver(replies::echo(step));
     // Still held during the pause that follows the confirmation.
     QCOMPARE(f.controls(), kBusy);
     QCOMPARE(f.advance(1000), QStringList{});

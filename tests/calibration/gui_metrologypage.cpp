@@ -30,19 +30,8 @@ const QString kSave = QStringLiteral("01 06 02 ff 00 00 b8 42");
 const float kU0 = std::nextafter(75.062f, 100.0f);
 const float kI0 = 6.5f;  // In = 5
 
-QList<quint16> wordsOf(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0xFFFFFFFFu;  // NaN stands for the no-information marker
-        if (v == v)
-            std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return words;
-}
-
 QByteArray ratioReply(float u0, float i0 = kI0) {
-    return replies::read(wordsOf({u0, 57.74f, i0, 5.0f}));
+    return replies::read(replies::floatWords({u0, 57.74f, i0, 5.0f}));
 }
 
 // Nominal readings: every channel at its nominal, Q small.
@@ -57,15 +46,6 @@ QList<float> nominalReadings() {
     v[21] = 866.0f;
     v[22] = 0.004f;
     return v;
-}
-
-// A function 16 write is answered with the first six bytes of its request.
-QByteArray write16Reply(const QString& requestHex) {
-    return replies::withCrc(QByteArray::fromHex(requestHex.toLatin1()).left(6));
-}
-
-QByteArray echo(const QString& requestHex) {
-    return QByteArray::fromHex(requestHex.toLatin1());
 }
 
 struct Fixture {
@@ -258,6 +238,7 @@ class MetrologyPageTest : public QObject {
     void writeQueuedDuringPoll();
     void doubleClickAndTypedValue();
     void referenceWriteLostOrRefused();
+    void secondValueWaitsForTheFirst();
     void allTrimArrows();
     void trimStopsTimerUntilReply();
     void save();
@@ -558,7 +539,7 @@ void MetrologyPageTest::nominalWrite() {
     QCOMPARE(f.b.takeWritten(), QStringList{});
     QCOMPARE(f.advance(1000), QStringList{frame});
     QCOMPARE(f.advance(1000), QStringList{frame});
-    f.b.port.deliver(write16Reply(frame));
+    f.b.port.deliver(replies::write16Reply(frame));
     QVERIFY(!f.b.state.procedures.CalibrationWritePending);
     QVERIFY(f.allTrimsEnabled());
     QCOMPARE(f.state(), State::Polling);
@@ -595,13 +576,35 @@ void MetrologyPageTest::doubleClickAndTypedValue() {
     QVERIFY(f.page.AcceptEnteredValue(100.0f));
     QCOMPARE(f.advance(1000),
              QStringList{QStringLiteral("01 10 07 0c 00 02 04 42 c8 00 00 40 4c")});
-    f.b.port.deliver(write16Reply(QStringLiteral("01 10 07 0c 00 02 04 42 c8 00 00 40 4c")));
+    f.b.port.deliver(
+        replies::write16Reply(QStringLiteral("01 10 07 0c 00 02 04 42 c8 00 00 40 4c")));
 
     // A typed value for a row: the value as typed, to the row's reference number.
     QVERIFY(f.page.WriteEnteredValue(RowIndex("StaticTextUbc"), 6000.0f));
     QVERIFY(f.advance(1000).value(0).startsWith(QLatin1String("01 10 07 10 00 02 04 45 bb 80 00")));
     QVERIFY(!f.page.WriteEnteredValue(RowIndex("StaticTextUca"), 1.0f));
     QVERIFY(!f.page.WriteEnteredValue(uab, std::numeric_limits<float>::infinity()));
+}
+
+// A write's reply carries no value: a value confirmed while the previous one is queued or out
+// is refused with a message rather than taking the earlier one's place and its confirmation.
+void MetrologyPageTest::secondValueWaitsForTheFirst() {
+    Fixture f;
+    f.startToPolling();
+    const int uan = RowIndex("StaticTextUan");
+    const int ubn = RowIndex("StaticTextUbn");
+    const QString pending = QString::fromUtf8(kPreviousWritePending);
+    QVERIFY(f.page.WriteEnteredValue(uan, 57.74f));
+    QVERIFY(!f.page.WriteEnteredValue(ubn, 58.0f));
+    QCOMPARE(f.b.messages.take(), QStringList{pending});
+    QCOMPARE(f.advance(1000), QStringList{kUanNominal});
+    QVERIFY(!f.page.WriteEnteredValue(ubn, 58.0f));
+    QCOMPARE(f.b.messages.take(), QStringList{pending});
+    f.b.port.deliver(replies::write16Reply(kUanNominal));
+    QCOMPARE(f.state(), State::Polling);
+    QVERIFY(f.page.WriteEnteredValue(ubn, 58.0f));
+    QVERIFY(f.advance(1000).value(0).startsWith(QLatin1String("01 10 07 04 00 02 04 42 68")));
+    QVERIFY(f.b.messages.messages.isEmpty());
 }
 
 // A reference write that times out is sent again at every tick; one refused is sent once more,
@@ -615,7 +618,7 @@ void MetrologyPageTest::referenceWriteLostOrRefused() {
     QVERIFY(!f.b.state.procedures.CalibrationWritePending);
     QVERIFY(f.allTrimsEnabled());
     QCOMPARE(f.advance(1000), QStringList{kUanNominal});
-    f.b.port.deliver(write16Reply(kUanNominal));
+    f.b.port.deliver(replies::write16Reply(kUanNominal));
     QCOMPARE(f.state(), State::Polling);
 
     f.button("Button3Uan")->click();
@@ -670,7 +673,7 @@ void MetrologyPageTest::trimStopsTimerUntilReply() {
     QCOMPARE(f.advance(1000).size(), 1);
     QVERIFY(!f.sequencing()->isEnabled());
     QCOMPARE(f.advance(2000), QStringList{});  // sent once, not repeated
-    f.b.port.deliver(echo(QStringLiteral("01 06 02 81 00 03 98 5b")));
+    f.b.port.deliver(replies::echo(QStringLiteral("01 06 02 81 00 03 98 5b")));
     QVERIFY(f.sequencing()->isEnabled());
     QCOMPARE(f.b.engine.timerWaitAnsw()->interval(), LinkEngine::kLongReplyTimeoutMs);
     QCOMPARE(f.advance(1000), QStringList{kPoll});
@@ -686,7 +689,7 @@ void MetrologyPageTest::save() {
     QVERIFY(!f.anyInputEnabled());
     QVERIFY(f.button("BitBtnSeveSetInfo")->isEnabled());
     QCOMPARE(f.advance(1000), QStringList{kSave});
-    f.b.port.deliver(echo(kSave));
+    f.b.port.deliver(replies::echo(kSave));
     QVERIFY(f.b.messages.take().isEmpty());
     QCOMPARE(f.b.statuses.last(), QString::fromUtf8(linktext::kSuccess));
     QCOMPARE(f.advance(1000), QStringList{kPoll});
@@ -821,7 +824,7 @@ void MetrologyPageTest::lateReplyAfterStop() {
     f.clickArrow("UpDownPa0", true);
     const QStringList sent = f.advance(1000);
     f.setNet()->click();
-    f.b.port.deliver(echo(sent.value(0)));
+    f.b.port.deliver(replies::echo(sent.value(0)));
     QVERIFY(f.stopped());
     QCOMPARE(f.advance(3000), QStringList{});
 }

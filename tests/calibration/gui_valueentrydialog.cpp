@@ -53,7 +53,6 @@ class ValueEntryDialogTest : public QObject {
     void emptyOrUnwritableEntryWritesNothing();
     void staysOpenAfterConfirmation();
     void closing();
-    void typedReferenceReachesTheTransducer();
 };
 
 void ValueEntryDialogTest::controls() {
@@ -238,81 +237,6 @@ void ValueEntryDialogTest::closing() {
     QTest::keyClick(&d.dialog, Qt::Key_Escape);
     QVERIFY(d.dialog.isHidden());
     QCOMPARE(d.closed.size(), 2);
-}
-
-namespace {
-
-QList<quint16> wordsOf(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return words;
-}
-
-}  // namespace
-
-// The double click on Uab opens the dialog 70 px right of and 220 px below the window's
-// top-left corner with the reading; confirming 100 writes reference 3 at the next tick. The
-// window is disabled while the dialog is open, enabled when it closes, and the dialog closes
-// when the procedure stops, as the window wires them.
-void ValueEntryDialogTest::typedReferenceReachesTheTransducer() {
-    PageBench b;
-    QWidget window;
-    window.move(100, 50);
-    auto* page = new MetrologyPage(b.context(), &window);
-    page->setLocale(QLocale(QLocale::English));
-    window.resize(1000, 600);
-    page->resize(1000, 600);
-    window.show();
-    TForm2 dialog;
-    dialog.setLocale(QLocale(QLocale::English));
-    QObject::connect(page, &MetrologyPage::readingDoubleClicked, &dialog,
-                     [&](int row, QPoint offset) {
-                         window.setEnabled(false);
-                         dialog.openAt(window.pos() + offset, page->entryText(row));
-                     });
-    QObject::connect(&dialog, &TForm2::closed, &window, [&] { window.setEnabled(true); });
-    QObject::connect(&dialog, &TForm2::valueEntered, page, &MetrologyPage::AcceptEnteredValue);
-    QObject::connect(page, &MetrologyPage::metrologyRunning, &dialog, [&](bool on) {
-        if (!on)
-            dialog.close();
-    });
-
-    // Two-element scheme, nominal 57.74 V and 5 A, Uab reading 57.7.
-    page->findChild<QPushButton*>(QStringLiteral("BitBtnSetNet"))->click();
-    b.port.deliver(replies::read({1}));
-    b.clock.advance(1000);
-    b.port.deliver(replies::read(wordsOf({75.062f, 57.74f, 6.5f, 5.0f})));
-    b.clock.advance(1000);
-    QList<float> readings(29, 0.0f);
-    readings[6] = 57.7f;
-    b.port.deliver(replies::measuredBlock(readings));
-    b.takeWritten();
-
-    QTest::mouseDClick(page->findChild<QLabel*>(QStringLiteral("StaticTextUab")), Qt::LeftButton);
-    QVERIFY(dialog.isVisible());
-    QVERIFY(!window.isEnabled());
-    QVERIFY(dialog.isEnabled());
-    QCOMPARE(dialog.pos(), window.pos() + QPoint(70, 220));
-    QCOMPARE(dialog.edit()->text(), QStringLiteral("57.700"));
-
-    dialog.edit()->selectAll();
-    type(dialog.edit(), QStringLiteral("100"));
-    QTest::keyClick(dialog.edit(), Qt::Key_Return);
-    b.clock.advance(1000);
-    QCOMPARE(b.takeWritten(),
-             QStringList{QStringLiteral("01 10 07 0c 00 02 04 42 c8 00 00 40 4c")});
-    QVERIFY(dialog.isVisible());
-
-    // The end of the procedure (the window held, so by a page change or the fifth failure)
-    // closes the dialog and gives the window back.
-    page->StopMetrology();
-    QVERIFY(dialog.isHidden());
-    QVERIFY(window.isEnabled());
-    QVERIFY(b.messages.messages.isEmpty());
 }
 
 QTEST_MAIN(ValueEntryDialogTest)

@@ -47,6 +47,8 @@ class IndicatorTest : public QObject {
     void renderLine();
     void digitPatterns();
     void markerRendersAsZero();
+    void unitFollowsTheDigitsExponent_data();
+    void unitFollowsTheDigitsExponent();
 };
 
 void IndicatorTest::renderLine_data() {
@@ -125,6 +127,27 @@ void IndicatorTest::digitPatterns() {
 
 // The values block decodes three floats; a line without information shows zero at its
 // exponent's point, like any zero.
+// The prefix and the digits' scaling read the same low byte: a set high byte neither drops
+// the kilo of kilo-scaled digits nor adds one of its own.
+void IndicatorTest::unitFollowsTheDigitsExponent_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("Pa e0") << 9 << 0x0000 << QStringLiteral("Вт");
+    QTest::newRow("Pa e3") << 9 << 0x0003 << QStringLiteral("кВт");
+    QTest::newRow("Pa e3, high byte") << 9 << 0x0103 << QStringLiteral("кВт");
+    QTest::newRow("Pa e0, high byte") << 9 << 0x0300 << QStringLiteral("Вт");
+    QTest::newRow("Pa e6") << 9 << 0xFF06 << QStringLiteral("МВт");
+    QTest::newRow("Pa negative code") << 9 << 0x00FE << QStringLiteral("Вт");
+}
+
+void IndicatorTest::unitFollowsTheDigitsExponent() {
+    QFETCH(int, item);
+    QFETCH(int, word);
+    QFETCH(QString, unit);
+    QCOMPARE(IndicatorUnitLabel(item, quint16(word)), unit);
+}
+
 void IndicatorTest::markerRendersAsZero() {
     const QByteArray block =
         hex("43660000"

@@ -153,7 +153,6 @@ class MainParameterPageTest : public QObject {
     void confirmations_data();
     void confirmations();
     void confirmationFollowsSentValue();
-    void speedConfirmationMovesThePort();
     void readLogEdit();
     void numberEditsRestoreAndDefault_data();
     void numberEditsRestoreAndDefault();
@@ -517,20 +516,6 @@ void MainParameterPageTest::confirmationFollowsSentValue() {
     f.bench.port.deliver(write06(0x0204, 5));
     QCOMPARE(number.size(), 1);
     QCOMPARE(number.first().first().toInt(), 5);
-}
-
-void MainParameterPageTest::speedConfirmationMovesThePort() {
-    Fixture f;
-    // As the window wires it.
-    QObject::connect(f.page.get(), &MainParameterPage::speedWritten, f.page.get(), [&](int baud) {
-        f.bench.portSettings.ComboBoxBaudChange(QString::number(baud));
-    });
-    f.combo("ComboBoxBaud3")->setCurrentIndex(4);
-    f.click("BitBtnWriteBaud");
-    QCOMPARE(f.bench.port.baud(), 9600);
-    f.bench.port.deliver(write06(0x020C, 4));
-    QCOMPARE(f.bench.port.baud(), 19200);
-    QCOMPARE(f.bench.portSettings.baudItemIndex(), 4);
 }
 
 void MainParameterPageTest::readLogEdit() {

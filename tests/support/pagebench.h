@@ -6,15 +6,24 @@
 #include <optional>
 
 #include "app/inifile.h"
-#include "link/pagecontext.h"
 #include "app/portsettings.h"
 #include "fakeport.h"
 #include "link/engine.h"
+#include "link/pagecontext.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
 #include "manualclock.h"
 #include "messagebox_seam.h"
 #include "simprocess.h"
+
+// The frames written so far as hex with blanks, and forgets them.
+inline QStringList TakeHexFrames(QList<QByteArray>& written) {
+    QStringList out;
+    for (const QByteArray& f : written)
+        out << QString::fromLatin1(f.toHex(' '));
+    written.clear();
+    return out;
+}
 
 // The setup page's logical number, as the window would read it from Edit2.
 struct BenchAddress : LinkHooks {
@@ -49,13 +58,7 @@ struct PageBench {
     }
     PageContext context() { return {&engine, &state, &portSettings, &clock}; }
     // The frames written so far as hex with blanks, and forgets them.
-    QStringList takeWritten() {
-        QStringList out;
-        for (const QByteArray& f : port.written)
-            out << QString::fromLatin1(f.toHex(' '));
-        port.written.clear();
-        return out;
-    }
+    QStringList takeWritten() { return TakeHexFrames(port.written); }
 };
 
 // The page's link on a virtual line to tervex-sim started with `options` (the simulator's

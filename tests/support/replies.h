@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <cstring>
 
 #include "link/crc.h"
@@ -36,15 +37,9 @@ inline QByteArray read(const QList<quint16>& words, quint8 slave = 1) {
 
 // The measured-value block: one float per parameter, high register first; a NaN in
 // `values` stands for the no-information marker.
+inline QList<quint16> floatWords(const QList<float>& values);
 inline QByteArray measuredBlock(const QList<float>& values, quint8 slave = 1) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0xFFFFFFFFu;
-        if (v == v)
-            std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return read(words, slave);
+    return read(floatWords(values), slave);
 }
 
 inline QByteArray exception(quint8 function, quint8 code, quint8 slave = 1) {
@@ -53,6 +48,29 @@ inline QByteArray exception(quint8 function, quint8 code, quint8 slave = 1) {
     body.append(char(function | 0x80));
     body.append(char(code));
     return withCrc(body);
+}
+
+// A function 6 write is answered with its own frame; `requestHex` as the tests print frames.
+inline QByteArray echo(const QString& requestHex) {
+    return QByteArray::fromHex(requestHex.toLatin1());
+}
+
+// A function 16 write is answered with the first six bytes of its request.
+inline QByteArray write16Reply(const QString& requestHex) {
+    return withCrc(QByteArray::fromHex(requestHex.toLatin1()).left(6));
+}
+
+// Register words of single-precision values, high register first; NaN stands for the
+// no-information marker.
+inline QList<quint16> floatWords(const QList<float>& values) {
+    QList<quint16> words;
+    for (float v : values) {
+        quint32 bits = 0xFFFFFFFFu;
+        if (v == v)
+            std::memcpy(&bits, &v, 4);
+        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
+    }
+    return words;
 }
 
 }  // namespace replies
