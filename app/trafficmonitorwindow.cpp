@@ -21,6 +21,7 @@
 #include "link/trafficlog.h"
 #include "measure/infochannelview.h"
 #include "widgets/messagebox.h"
+#include "widgets/tabletext.h"
 
 QString ChannelWindowDescription(infochannel::ScanResult result, const QByteArray& packet) {
     using namespace infochannel;
@@ -219,29 +220,13 @@ QString TrafficMonitorWindow::saveTo(const QString& path) {
 }
 
 void TrafficMonitorWindow::chooseFileAndSave() {
-    const QString name =
-        QStringLiteral("обмен-%1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал обмена"), name,
-                                     QStringLiteral("Текст (*.txt);;Все файлы (*)"));
-    if (path.isEmpty())
-        return;
-    const QString error = saveTo(path);
-    if (!error.isEmpty())
-        messagebox::ShowError(error, this);
+    tabletext::ChooseFileAndSave(this, QStringLiteral("обмен"),
+                                 QStringLiteral("Сохранить журнал обмена"),
+                                 [this](const QString& path) { return saveTo(path); });
 }
 
 bool TrafficMonitorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
-            if (event->type() == QEvent::KeyPress)
-                copySelection();
-            event->accept();
-            return true;
-        }
-    }
+    if (tabletext::TakeCopyKey(watched, table_, event, [this] { copySelection(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "widgets/messagebox.h"
+#include "widgets/tabletext.h"
 
 using records::JournalEntry;
 
@@ -257,29 +258,13 @@ QString WriteJournalWindow::saveTo(const QString& path) const {
 }
 
 void WriteJournalWindow::chooseFileAndSave() {
-    const QString name =
-        QStringLiteral("записи-%1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал записей"), name,
-                                     QStringLiteral("Текст (*.txt);;Все файлы (*)"));
-    if (path.isEmpty())
-        return;
-    const QString error = saveTo(path);
-    if (!error.isEmpty())
-        messagebox::ShowError(error, this);
+    tabletext::ChooseFileAndSave(this, QStringLiteral("записи"),
+                                 QStringLiteral("Сохранить журнал записей"),
+                                 [this](const QString& path) { return saveTo(path); });
 }
 
 bool WriteJournalWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
-            if (event->type() == QEvent::KeyPress)
-                copySelection();
-            event->accept();
-            return true;
-        }
-    }
+    if (tabletext::TakeCopyKey(watched, table_, event, [this] { copySelection(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
