@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -141,6 +142,36 @@ class SkinStyle : public QProxyStyle {
 
     void setShades(const Shades& shades) { d_ = shades; }
 
+    // The sunken value labels (statistics, response time) change with every exchange. Filled
+    // with the colour behind them they are opaque, so that a new text repaints the label alone
+    // instead of every group and page under it.
+    void polish(QWidget* w) override {
+        QProxyStyle::polish(w);
+        if (const auto* label = qobject_cast<const QLabel*>(w);
+            label && label->frameShape() == QFrame::Panel &&
+            label->frameShadow() == QFrame::Sunken) {
+            w->setProperty(kFilledProperty, true);
+            w->setAutoFillBackground(true);
+            fillBackdrop(w);
+        }
+    }
+    void unpolish(QWidget* w) override {
+        if (w->property(kFilledProperty).toBool()) {
+            w->setProperty(kFilledProperty, QVariant());
+            w->setAutoFillBackground(false);
+            QPalette p = w->palette();
+            p.setResolveMask(p.resolveMask() & ~(QPalette::ResolveMask(1) << QPalette::Window));
+            w->setPalette(p);
+        }
+        QProxyStyle::unpolish(w);
+    }
+    // After the application's palette changed.
+    void refreshBackdrops() const {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->property(kFilledProperty).toBool())
+                fillBackdrop(w);
+    }
+
     int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
         switch (m) {
             // Room around a tab's text: padding 8 and 3, a one-pixel border, a gap of one to
@@ -247,6 +278,14 @@ class SkinStyle : public QProxyStyle {
     }
 
   private:
+    static constexpr const char* kFilledProperty = "tervexBackdropFilled";
+
+    void fillBackdrop(QWidget* w) const {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, backdropOf(w));
+        w->setPalette(p);
+    }
+
     static constexpr int kTabPadH = 8;
     static constexpr int kTabPadV = 3;
     static constexpr int kTabDrop = 2;  // how much lower the unselected tabs stand
@@ -266,7 +305,9 @@ class SkinStyle : public QProxyStyle {
     // The colour behind `w`: the page colour inside a tab page, the window colour elsewhere,
     // under the tint of every group frame around it.
     QColor backdropOf(const QWidget* w) const {
-        QColor under = w->palette().color(QPalette::Window);
+        // Not the widget's own palette: a filled label keeps its backdrop there.
+        QColor under =
+            (w->parentWidget() ? w->parentWidget() : w)->palette().color(QPalette::Window);
         int frames = 0;
         for (const QWidget* at = w->parentWidget(); at;
              at = at->isWindow() ? nullptr : at->parentWidget()) {
@@ -406,6 +447,8 @@ bool ApplySkin(const QString& name) {
         QApplication::setStyle(new SkinStyle(shades));
     }
     QApplication::setPalette(paletteOf(*s));
+    if (auto* style = dynamic_cast<SkinStyle*>(QApplication::style()))
+        style->refreshBackdrops();
     return true;
 }
 
