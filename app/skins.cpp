@@ -1,9 +1,23 @@
 #include "app/skins.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+
+#include "widgets/valuefield.h"
 
 namespace {
 
@@ -92,27 +106,323 @@ QPalette paletteOf(const Skin& s) {
     return p;
 }
 
-QString styleSheetOf(const Skin& s) {
+// The skin's colours for what the palette alone does not say: the page under a tab, the tab
+// and pane borders, the group titles.
+struct Shades {
+    QColor page;  // the selected tab and its page share it: the tab reads as the page's handle
+    QColor border;
+    QColor tab;  // the other tabs wear the button colour
+    QColor hover;
+    QColor text;
+    QColor title;   // selected tab and group titles: the accent, readable on the page
+    QColor accent;  // the selected tab's top edge
+    QColor disabledText;
+};
+
+Shades shadesOf(const Skin& s) {
     const QColor window(s.window), button(s.button), text(s.text), accent(s.accent);
-    const QColor border = isDark(window) ? window.lighter(170) : window.darker(135);
-    // The selected tab and its page share one colour, a touch of the button colour over the
-    // window, so that the tab reads as the page's handle; the other tabs wear the button.
-    const QColor page = mix(window, button, 0.3);
-    const QColor title = readableOn(accent, page);
-    return QStringLiteral(
-               "QTabWidget::pane { background: %1; border: 1px solid %2; top: -1px; }"
-               "QTabBar::tab { background: %3; color: %4; border: 1px solid %2;"
-               " border-top-left-radius: 3px; border-top-right-radius: 3px;"
-               " padding: 3px 8px; margin-right: 1px; }"
-               "QTabBar::tab:selected { background: %1; color: %5; border-bottom-color: %1;"
-               " border-top: 2px solid %6; }"
-               "QTabBar::tab:!selected { margin-top: 2px; }"
-               "QTabBar::tab:hover:!selected { background: %7; }"
-               "QTabBar::tab:disabled { color: %8; }"
-               "QGroupBox::title { color: %5; }")
-        .arg(page.name(), border.name(), button.name(), text.name(), title.name(), accent.name(),
-             mix(button, accent, 0.2).name(), mix(text, button, 0.55).name());
+    Shades d;
+    d.page = mix(window, button, 0.3);
+    d.border = isDark(window) ? window.lighter(170) : window.darker(135);
+    d.tab = button;
+    d.hover = mix(button, accent, 0.2);
+    d.text = text;
+    d.title = readableOn(accent, d.page);
+    d.accent = accent;
+    d.disabledText = mix(text, button, 0.55);
+    return d;
 }
+
+// Fusion with the skin's tabs, pane, group titles and group frames drawn directly. A style sheet
+// did this before; it costs a rule match on every polish and a slower path on every paint.
+class SkinStyle : public QProxyStyle {
+  public:
+    explicit SkinStyle(const Shades& shades)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), d_(shades) {}
+
+    void setShades(const Shades& shades) { d_ = shades; }
+
+    // The sunken value labels (statistics, response time) change with every exchange. Filled
+    // with the colour behind them they are opaque, so that a new text repaints the label alone
+    // instead of every group and page under it.
+    void polish(QWidget* w) override {
+        QProxyStyle::polish(w);
+        if (const auto* label = qobject_cast<const QLabel*>(w);
+            label && label->frameShape() == QFrame::Panel &&
+            label->frameShadow() == QFrame::Sunken) {
+            w->setProperty(kFilledProperty, true);
+            w->setAutoFillBackground(true);
+            fillBackdrop(w);
+        }
+    }
+    void unpolish(QWidget* w) override {
+        if (w->property(kFilledProperty).toBool()) {
+            w->setProperty(kFilledProperty, QVariant());
+            w->setAutoFillBackground(false);
+            QPalette p = w->palette();
+            p.setResolveMask(p.resolveMask() & ~(QPalette::ResolveMask(1) << QPalette::Window));
+            w->setPalette(p);
+        }
+        QProxyStyle::unpolish(w);
+    }
+    // After the application's palette changed.
+    void refreshBackdrops() const {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->property(kFilledProperty).toBool())
+                fillBackdrop(w);
+    }
+
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        switch (m) {
+            // Room around a tab's text: padding 8 and 3, a one-pixel border, a gap of one to
+            // the next tab and the two pixels the unselected tabs stand lower.
+            case PM_TabBarTabHSpace:
+                return 2 * (kTabPadH + 1) + 1;
+            case PM_TabBarTabVSpace:
+                return 2 * (kTabPadV + 1) + kTabDrop;
+            case PM_TabBarTabShiftHorizontal:
+            case PM_TabBarTabShiftVertical:
+                return 0;
+            case PM_TabBarBaseOverlap:
+                return 0;
+            default:
+                return QProxyStyle::pixelMetric(m, o, w);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType t, const QStyleOption* o, const QSize& size,
+                           const QWidget* w) const override {
+        if (t == CT_TabBarTab && isNorthTab(o))
+            return size;
+        return QProxyStyle::sizeFromContents(t, o, size, w);
+    }
+
+    QRect subElementRect(SubElement e, const QStyleOption* o, const QWidget* w) const override {
+        if (isNorthPane(o)) {
+            // The pane reaches one pixel under the tabs, so that the selected tab opens into
+            // it; the page fills it inside its one-pixel border.
+            if (e == SE_TabWidgetTabPane) {
+                QRect r = QProxyStyle::subElementRect(e, o, w);
+                r.setTop(r.top() - 1);
+                return r;
+            }
+            if (e == SE_TabWidgetTabContents)
+                return subElementRect(SE_TabWidgetTabPane, o, w).adjusted(1, 1, -1, -1);
+        }
+        return QProxyStyle::subElementRect(e, o, w);
+    }
+
+    QRect subControlRect(ComplexControl c, const QStyleOptionComplex* o, SubControl sc,
+                         const QWidget* w) const override {
+        QRect r = QProxyStyle::subControlRect(c, o, sc, w);
+        // The title sits a little right of and below where Fusion puts it, as it always has here.
+        if (c == CC_GroupBox && sc == SC_GroupBoxLabel)
+            r.translate(2, 1);
+        return r;
+    }
+
+    int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w,
+                  QStyleHintReturn* r) const override {
+        if (h == StyleHint(kBackdropStyleHint))
+            return w ? int(backdropOf(w).rgba()) : 0;
+        return QProxyStyle::styleHint(h, o, w, r);
+    }
+
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p,
+                       const QWidget* w) const override {
+        switch (e) {
+            case PE_FrameTabWidget:
+                if (isNorthPane(o)) {
+                    p->save();
+                    p->setPen(d_.border);
+                    p->setBrush(d_.page);
+                    p->drawRect(o->rect.adjusted(0, 0, -1, -1));
+                    p->restore();
+                    return;
+                }
+                break;
+            case PE_FrameGroupBox:
+                drawGroupFrame(o, p, w);
+                return;
+            default:
+                break;
+        }
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,
+                     const QWidget* w) const override {
+        if (e == CE_TabBarTabShape && isNorthTab(o)) {
+            drawTabShape(*static_cast<const QStyleOptionTab*>(o), p);
+            return;
+        }
+        if (e == CE_TabBarTabLabel && isNorthTab(o)) {
+            drawTabLabel(*static_cast<const QStyleOptionTab*>(o), p);
+            return;
+        }
+        QProxyStyle::drawControl(e, o, p, w);
+    }
+
+    void drawComplexControl(ComplexControl c, const QStyleOptionComplex* o, QPainter* p,
+                            const QWidget* w) const override {
+        if (c == CC_GroupBox) {
+            if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(o)) {
+                // Fusion writes the title in the window text colour; the skin's is the accent.
+                QStyleOptionGroupBox titled(*box);
+                titled.palette.setColor(QPalette::WindowText, d_.title);
+                QProxyStyle::drawComplexControl(c, &titled, p, w);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(c, o, p, w);
+    }
+
+  private:
+    static constexpr const char* kFilledProperty = "tervexBackdropFilled";
+
+    void fillBackdrop(QWidget* w) const {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, backdropOf(w));
+        w->setPalette(p);
+    }
+
+    static constexpr int kTabPadH = 8;
+    static constexpr int kTabPadV = 3;
+    static constexpr int kTabDrop = 2;  // how much lower the unselected tabs stand
+    static constexpr int kRadius = 3;
+
+    static bool isNorthTab(const QStyleOption* o) {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(o);
+        return tab &&
+               (tab->shape == QTabBar::RoundedNorth || tab->shape == QTabBar::TriangularNorth);
+    }
+    static bool isNorthPane(const QStyleOption* o) {
+        const auto* pane = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(o);
+        return pane &&
+               (pane->shape == QTabBar::RoundedNorth || pane->shape == QTabBar::TriangularNorth);
+    }
+
+    // The colour behind `w`: the page colour inside a tab page, the window colour elsewhere,
+    // under the tint of every group frame around it.
+    QColor backdropOf(const QWidget* w) const {
+        // Not the widget's own palette: a filled label keeps its backdrop there.
+        QColor under =
+            (w->parentWidget() ? w->parentWidget() : w)->palette().color(QPalette::Window);
+        int frames = 0;
+        for (const QWidget* at = w->parentWidget(); at;
+             at = at->isWindow() ? nullptr : at->parentWidget()) {
+            if (at->autoFillBackground()) {
+                under = at->palette().color(at->backgroundRole());
+                break;
+            }
+            if (const auto* box = qobject_cast<const QGroupBox*>(at); box && !box->isFlat())
+                ++frames;
+            if (qobject_cast<const QStackedWidget*>(at) &&
+                qobject_cast<const QTabWidget*>(at->parentWidget())) {
+                under = d_.page;
+                break;
+            }
+        }
+        for (int i = 0; i < frames; ++i)
+            under = over(frameTint(), under);
+        return under;
+    }
+
+    static QColor over(const QColor& top, const QColor& under) {
+        const float a = top.alphaF();
+        return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a),
+                                top.greenF() * a + under.greenF() * (1 - a),
+                                top.blueF() * a + under.blueF() * (1 - a));
+    }
+
+    const QPixmap& groupFrame() const {
+        if (groupFrame_.isNull())
+            groupFrame_.load(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+        return groupFrame_;
+    }
+
+    // The inside of a group frame: the middle of its picture, a translucent shade.
+    const QColor& frameTint() const {
+        if (!frameTint_.isValid()) {
+            const QImage frame = groupFrame().toImage();
+            frameTint_ = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        }
+        return frameTint_;
+    }
+
+    void drawTabShape(const QStyleOptionTab& tab, QPainter* p) const {
+        const bool selected = tab.state & State_Selected;
+        const bool hover = (tab.state & State_MouseOver) && (tab.state & State_Enabled);
+        // The border box: one pixel of gap on the right; the unselected tabs stand lower.
+        QRectF box = QRectF(tab.rect).adjusted(0, selected ? 0 : kTabDrop, -1, 0);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath outline;
+        const QRectF edge = box.adjusted(0.5, 0.5, -0.5, selected ? 0.5 : -0.5);
+        outline.moveTo(edge.bottomLeft());
+        outline.lineTo(edge.left(), edge.top() + kRadius);
+        outline.quadTo(edge.topLeft(), QPointF(edge.left() + kRadius, edge.top()));
+        outline.lineTo(edge.right() - kRadius, edge.top());
+        outline.quadTo(edge.topRight(), QPointF(edge.right(), edge.top() + kRadius));
+        outline.lineTo(edge.bottomRight());
+        if (!selected)
+            outline.closeSubpath();  // the unselected tabs have a foot; the selected one opens
+        p->setPen(Qt::NoPen);
+        p->setBrush(selected ? d_.page : hover ? d_.hover : d_.tab);
+        p->drawPath(outline);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(d_.border, 1));
+        p->drawPath(outline);
+        if (selected) {
+            // A thick accent edge on top; at the foot the tab runs into its page.
+            QPainterPath top;
+            const QRectF thick = box.adjusted(1, 1, -1, 0);
+            top.moveTo(thick.left(), thick.top() + kRadius);
+            top.quadTo(thick.topLeft(), QPointF(thick.left() + kRadius, thick.top()));
+            top.lineTo(thick.right() - kRadius, thick.top());
+            top.quadTo(thick.topRight(), QPointF(thick.right(), thick.top() + kRadius));
+            p->setPen(QPen(d_.accent, 2));
+            p->drawPath(top);
+            p->setRenderHint(QPainter::Antialiasing, false);
+            p->setPen(d_.page);
+            const int y = tab.rect.bottom();
+            p->drawLine(tab.rect.left() + 1, y, tab.rect.right() - 2, y);
+        } else {
+            p->setRenderHint(QPainter::Antialiasing, false);
+        }
+        p->restore();
+    }
+
+    void drawTabLabel(const QStyleOptionTab& tab, QPainter* p) const {
+        const bool selected = tab.state & State_Selected;
+        QRect text = tab.rect.adjusted(1 + kTabPadH, (selected ? 2 : 1 + kTabDrop) + kTabPadV,
+                                       -(2 + kTabPadH), -(1 + kTabPadV));
+        QColor pen = !(tab.state & State_Enabled) ? d_.disabledText : selected ? d_.title : d_.text;
+        p->save();
+        p->setPen(pen);
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (!proxy()->styleHint(SH_UnderlineShortcut, &tab))
+            flags |= Qt::TextHideMnemonic;
+        p->drawText(text, flags, tab.text);
+        p->restore();
+    }
+
+    // Fusion's frame, its picture read once rather than on every paint.
+    void drawGroupFrame(const QStyleOption* o, QPainter* p, const QWidget* w) const {
+        constexpr int kTopMargin = 3;  // Fusion's gap above the frame
+        const auto* box = qobject_cast<const QGroupBox*>(w);
+        int top = kTopMargin;
+        if (!box || box->isCheckable() || !box->title().isEmpty())
+            top += std::max(proxy()->pixelMetric(PM_ExclusiveIndicatorHeight, o, w),
+                            o->fontMetrics.height());
+        qDrawBorderPixmap(p, o->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupFrame());
+    }
+
+    Shades d_;
+    mutable QPixmap groupFrame_;
+    mutable QColor frameTint_;
+};
 
 }  // namespace
 
@@ -127,10 +437,18 @@ bool ApplySkin(const QString& name) {
     const Skin* s = find(name);
     if (!s)
         return false;
-    // Fusion draws from the palette alone, so every skin looks the same on every desktop.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Fusion draws from the palette alone, so every skin looks the same on every desktop. A
+    // change of skin changes the colours of the style in use; only the first one installs it,
+    // as that polishes every widget again.
+    const Shades shades = shadesOf(*s);
+    if (auto* style = dynamic_cast<SkinStyle*>(QApplication::style())) {
+        style->setShades(shades);
+    } else {
+        QApplication::setStyle(new SkinStyle(shades));
+    }
     QApplication::setPalette(paletteOf(*s));
-    qApp->setStyleSheet(styleSheetOf(*s));
+    if (auto* style = dynamic_cast<SkinStyle*>(QApplication::style()))
+        style->refreshBackdrops();
     return true;
 }
 

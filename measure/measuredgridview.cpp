@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "widgets/valuefield.h"
+
 namespace {
 
 struct FieldRow {
@@ -111,9 +113,8 @@ MeasuredGridView::MeasuredGridView(const QString& nameInfix, int columns, const 
                 bevel->setFrameShadow(QFrame::Sunken);
                 rows->addWidget(bevel, line++, 0, 1, 2);
             }
-            auto* edit = new QLineEdit(box);
+            auto* edit = new ValueField(box);
             edit->setObjectName(name("Edit", row.suffix));
-            edit->setReadOnly(true);
             edit->setFixedWidth(kFieldWidth);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             auto* label = new QLabel(QString::fromUtf8(row.label), box);

@@ -150,7 +150,11 @@ std::vector<TrendPoint> TrendSeries::decimate(int parameter, qint64 t0, qint64 t
             events[n++] = {2 * col.minIndex + 1, timeAt(col.minIndex), double(col.minValue)};
         if (col.maxIndex >= 0 && col.maxIndex != col.minIndex)
             events[n++] = {2 * col.maxIndex + 1, timeAt(col.maxIndex), double(col.maxValue)};
-        std::sort(events, events + n, [](const Event& a, const Event& b) { return a.key < b.key; });
+        // Three at most: sorted in place (std::sort here trips GCC 12's array-bounds check in an
+        // optimised build, a false alarm that -Werror turns into a failed build).
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && events[j].key < events[j - 1].key; --j)
+                std::swap(events[j], events[j - 1]);
         for (int e = 0; e < n; ++e)
             push(events[e].t, events[e].v);
         col = Column{};

@@ -17,7 +17,11 @@ dir=${FUZZ_BUILD_DIR:-build/fuzz}
 jobs=$(nproc)
 
 echo "== build $dir (clang, fuzzer, address, undefined)"
-cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# A build directory made by another generator is made anew: CMake cannot switch in place.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DTERVEX_WERROR=ON -DTERVEX_SANITIZE=ON -DTERVEX_FUZZ=ON >/dev/null
 cmake --build "$dir" -j"$jobs" --target "${targets[@]}"

@@ -3,10 +3,13 @@
 #include <QPainter>
 
 #include "link/lampstate.h"
+#include "widgets/valuefield.h"
 
 StatusLamp::StatusLamp(QWidget* parent) : QWidget(parent) {
     unlitColor_ = palette().color(QPalette::Button);
     setFixedSize(16, 16);
+    // It paints its corners itself, so that a lamp going on or off repaints the lamp alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void StatusLamp::bind(LampState* state) {
@@ -17,9 +20,14 @@ void StatusLamp::bind(LampState* state) {
 
 void StatusLamp::follow() {
     setVisible(state_->visible());
+    const QColor colour = QColor::fromRgb(state_->litColor());
+    // The state changes at every exchange; the picture only when the lamp goes on or off or a
+    // lit lamp changes colour.
+    const bool same = lit_ == state_->lit() && (!lit_ || litColor_ == colour);
     lit_ = state_->lit();
-    litColor_ = QColor::fromRgb(state_->litColor());
-    update();
+    litColor_ = colour;
+    if (!same)
+        update();
 }
 
 void StatusLamp::setLit(bool on) {
@@ -39,6 +47,7 @@ void StatusLamp::setUnlitColor(const QColor& c) {
 
 void StatusLamp::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.fillRect(rect(), BackdropColor(this));
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill = lit_ ? litColor_ : unlitColor_;
     p.setPen(QPen(fill.darker(170), 1));

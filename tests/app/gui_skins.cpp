@@ -1,10 +1,15 @@
 // The built-in skins: each one applies, looks different from the others and stays legible.
 #include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <cmath>
 
 #include "app/skins.h"
+#include "widgets/valuefield.h"
 
 namespace {
 
@@ -24,6 +29,7 @@ class SkinsTest : public QObject {
     void namesAsOffered();
     void everySkinIsItsOwnLegibleLook();
     void unknownOrEmptyNameChangesNothing();
+    void valueFieldsSitOnTheirPageWithoutDarkCorners();
 };
 
 void SkinsTest::namesAsOffered() {
@@ -40,7 +46,8 @@ void SkinsTest::everySkinIsItsOwnLegibleLook() {
     QSet<QString> looks;
     for (const QString& name : SkinNames()) {
         QVERIFY2(ApplySkin(name), qPrintable(name));
-        QVERIFY(!qApp->styleSheet().isEmpty());
+        // The style draws the skin; a style sheet would slow every polish and paint.
+        QVERIFY(qApp->styleSheet().isEmpty());
         const QPalette p = QApplication::palette();
         // Widgets that exist already follow.
         QCoreApplication::processEvents();
@@ -74,12 +81,67 @@ void SkinsTest::everySkinIsItsOwnLegibleLook() {
 void SkinsTest::unknownOrEmptyNameChangesNothing() {
     QVERIFY(ApplySkin(QStringLiteral("Wood (internal)")));
     const QString before = look(QApplication::palette());
-    const QString sheet = qApp->styleSheet();
+    const QStyle* style = QApplication::style();
     for (const QString& name :
          {QString(), QStringLiteral("Wood"), QStringLiteral("wood (internal)")}) {
         QVERIFY(!ApplySkin(name));
         QCOMPARE(look(QApplication::palette()), before);
-        QCOMPARE(qApp->styleSheet(), sheet);
+        QCOMPARE(QApplication::style(), style);
+    }
+}
+
+// A value field paints all of itself (so that a new value repaints nothing under it); it must
+// still look like the plain line edit beside it, whose rounded corners show the page under it:
+// under every skin, in a tab's page as in a group box.
+void SkinsTest::valueFieldsSitOnTheirPageWithoutDarkCorners() {
+    QTabWidget tabs;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    QList<std::pair<QWidget*, QWidget*>> pairs;
+    auto addPair = [&pairs](QWidget* parent, QVBoxLayout* layout) {
+        auto* field = new ValueField(parent);
+        auto* plain = new QLineEdit(parent);
+        plain->setReadOnly(true);
+        for (QLineEdit* e : {static_cast<QLineEdit*>(field), plain}) {
+            e->setFixedSize(110, 22);
+            e->setFocusPolicy(Qt::NoFocus);  // a focus frame would tell them apart
+            layout->addWidget(e);
+        }
+        pairs.append({field, plain});
+    };
+    addPair(page, column);
+    column->addStretch(1);
+    tabs.addTab(page, QStringLiteral("Прибор"));
+    tabs.resize(300, 200);
+    QGroupBox box(QStringLiteral("Ток"));
+    addPair(&box, new QVBoxLayout(&box));
+    box.resize(200, 120);
+    QVERIFY(pairs.first().first->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(QString::fromLatin1(pairs.first().first->metaObject()->className()),
+             QStringLiteral("QLineEdit"));
+
+    for (const QString& name : SkinNames()) {
+        QVERIFY(ApplySkin(name));
+        for (const auto& [field, plain] : pairs) {
+            QWidget* top = field->window();
+            top->show();
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            const QImage all = top->grab().toImage();
+            const QImage mine = all.copy(QRect(field->mapTo(top, QPoint(0, 0)), field->size()));
+            const QImage theirs = all.copy(QRect(plain->mapTo(top, QPoint(0, 0)), plain->size()));
+            QPoint differs(-1, -1);
+            for (int y = 0; y < mine.height() && differs.x() < 0; ++y)
+                for (int x = 0; x < mine.width() && differs.x() < 0; ++x)
+                    if (mine.pixel(x, y) != theirs.pixel(x, y))
+                        differs = QPoint(x, y);
+            QVERIFY2(differs.x() < 0, qPrintable(QStringLiteral("%1 in %2: at %3,%4 %5, plain %6")
+                                                     .arg(name, top->metaObject()->className())
+                                                     .arg(differs.x())
+                                                     .arg(differs.y())
+                                                     .arg(mine.pixelColor(differs).name(),
+                                                          theirs.pixelColor(differs).name())));
+            top->hide();
+        }
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+#include <QLineEdit>
+#include <QStyle>
+
+// A style that paints something other than the window colour behind some widgets (a tab's page)
+// answers this hint with that colour as a QRgb for the widget given.
+constexpr int kBackdropStyleHint = QStyle::SH_CustomBase + 0x5456;
+
+// The colour the style paints behind `w`: what an opaque widget fills its corners with.
+QColor BackdropColor(const QWidget* w);
+
+// A read-only line edit that shows a value which changes at every read. It is opaque: it paints
+// its whole rectangle, the corners outside its rounded frame in the colour behind it, so that a
+// new value repaints the field alone and none of the group boxes and pages under it.
+//
+// It has no meta-object of its own: to everything that looks, it is a QLineEdit.
+class ValueField : public QLineEdit {
+  public:
+    explicit ValueField(QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+};
