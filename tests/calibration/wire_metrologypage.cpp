@@ -104,8 +104,9 @@ void MetrologyWireTest::procedureAgainstTheSimulator() {
     QVERIFY(w.bench.state.procedures.MetrologyActive);
     QCOMPARE(w.page->references().voltage, 57.74f);
     QTRY_VERIFY_WITH_TIMEOUT(w.button("Button3Uan")->isEnabled(), kWaitMs);
-    QCOMPARE(w.received().mid(w.received().indexOf(kSchemeRead), 4),
-             (QStringList{kSchemeRead, kRatioRead, kPoll, kPoll}));
+    // The simulator logs a frame after it has taken it; its log may lag behind what was sent.
+    QTRY_COMPARE_WITH_TIMEOUT(w.received().mid(w.received().indexOf(kSchemeRead), 4),
+                              (QStringList{kSchemeRead, kRatioRead, kPoll, kPoll}), kWaitMs);
 
     w.button("Button3Uan")->click();
     QTRY_VERIFY_WITH_TIMEOUT(w.received().contains(kUanNominal) && w.polling(), kWaitMs);
