@@ -34,13 +34,12 @@ run_suite build/test -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTERVEX_SANITIZE=ON
 
-# The Debian package, built in a release directory of its own: its file list, its dependencies
-# (computed from the binaries), the menu entry, lintian without errors, and the programs run
-# from a tree unpacked with dpkg -x.
+# The Debian package, made from the release build above (the tests install nothing): its file
+# list, its dependencies (computed from the binaries), the menu entry, lintian without errors,
+# and the programs run from a tree unpacked with dpkg -x.
 package_stage() {
-  local dir=build/package
+  local dir=build/test
   echo "== package $dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null || return 1
   rm -f "$dir"/tervex_*.deb
   cmake --build "$dir" -j"$jobs" --target package || return 1
   local deb

@@ -25,6 +25,14 @@ QString parityName(int parity) {
 }
 }  // namespace
 
+QList<int> Options::DefaultSpeeds() {
+    return {19200, 9600, 4800, 2400, 1200};
+}
+
+QList<int> Options::DefaultParities() {
+    return {0, 2, 1};
+}
+
 qint64 CharUs(int baud, int parity) {
     const int bits = 10 + (parity != 0 ? 1 : 0);
     return baud > 0 ? (qint64(bits) * 1000000 + baud - 1) / baud : 0;

@@ -69,12 +69,17 @@ struct Outcome {
 };
 
 struct Options {
-    QList<int> speeds = {19200, 9600, 4800, 2400, 1200};  // tried in this order
-    QList<int> parities = {0, 2, 1};                      // none, even, odd
+    // The lists come from out-of-line functions: GCC 12 at -O3 takes an inlined list literal
+    // here for uninitialised memory.
+    static QList<int> DefaultSpeeds();    // 19200, 9600, 4800, 2400, 1200
+    static QList<int> DefaultParities();  // none, even, odd
+
+    QList<int> speeds = DefaultSpeeds();  // tried in this order
+    QList<int> parities = DefaultParities();
     int firstAddress = 1;
     int lastAddress = 247;
-    QList<int> firstAddresses = {1};  // tried at every setting before the rest
-    bool findAll = false;             // go on after a hit and list every device
+    QList<int> firstAddresses = QList<int>(1, 1);  // tried at every setting before the rest
+    bool findAll = false;                          // go on after a hit and list every device
     // Time from the end of the request's last character to the device's first reply byte
     // beyond the 3.5 character times of frame silence. See kDefaultTurnaroundMs.
     int turnaroundMs = 0;  // 0: kDefaultTurnaroundMs
