@@ -1,0 +1,166 @@
+// The window as a screen reader meets it: every text a read-only label or field shows can be
+// read through the accessibility interfaces, and every button is announced by its own text.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "replies.h"
+#include "windowbench.h"
+
+namespace {
+
+QString plain(QString s) {
+    return s.remove(QLatin1Char('&')).simplified();
+}
+
+QString describe(QAccessibleInterface* a) {
+    QObject* o = a->object();
+    return QStringLiteral("%1 \"%2\"")
+        .arg(o ? o->objectName() : QString(), a->text(QAccessible::Name));
+}
+
+// What a screen reader would fail to say about one control, or nothing.
+QString fault(QAccessibleInterface* a) {
+    QObject* o = a->object();
+    if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+        const QString own = plain(b->text());
+        if (!own.isEmpty() && plain(a->text(QAccessible::Name)) != own)
+            return QStringLiteral("button %1 is announced instead of \"%2\"").arg(describe(a), own);
+        return {};
+    }
+    QString shown;
+    if (auto* l = qobject_cast<QLabel*>(o))
+        shown = plain(l->text());
+    else if (auto* e = qobject_cast<QLineEdit*>(o); e && e->echoMode() == QLineEdit::Normal)
+        shown = plain(e->text());
+    if (shown.isEmpty())
+        return {};
+    // A label without a name of its own is read by its text; one named by its caption must
+    // give its value as value or description.
+    if (plain(a->text(QAccessible::Name)).contains(shown) ||
+        plain(a->text(QAccessible::Value)) == shown ||
+        plain(a->text(QAccessible::Description)) == shown)
+        return {};
+    return QStringLiteral("%1 shows \"%2\" that cannot be read").arg(describe(a), shown);
+}
+
+void walk(QAccessibleInterface* a, QSet<QString>& faults, QSet<QObject*>& seen) {
+    if (!a)
+        return;
+    if (QObject* o = a->object())
+        seen.insert(o);
+    if (const QString f = fault(a); !f.isEmpty())
+        faults.insert(f);
+    for (int i = 0; i < a->childCount(); ++i)
+        walk(a->child(i), faults, seen);
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        QFile::remove(QStringLiteral("Tervex.ini"));
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
+    void captionedValuesAndButtonsCanBeRead();
+    void valueFollowsEveryChange();
+    void walkFindsAnUnreadableValue();
+};
+
+void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
+    WindowBench b;
+    // One read left unanswered, one spoilt by its checksum and one measured reply: every
+    // statistics field and the measured block show something.
+    b.click("BitBtnStart");
+    b.clock.advance(4000);
+    b.click("BitBtnStart");
+    QByteArray spoilt = replies::measuredBlock(QList<float>(29, 1.0f));
+    spoilt[spoilt.size() - 1] = char(spoilt.back() ^ 0x55);
+    b.port->deliver(spoilt);
+    b.click("BitBtnStart");
+    b.clock.advance(40);
+    b.port->deliver(replies::measuredBlock(QList<float>(29, 12.5f)));
+    b.takeWritten();
+    for (const char* name : {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw",
+                             "StaticTextErrCRC", "StaticTextAllEnquiry", "EditUa"}) {
+        const QString shown = b.form->findChild<QLabel*>(QString::fromLatin1(name))
+                                  ? b.get<QLabel>(name)->text()
+                                  : b.get<QLineEdit>(name)->text();
+        QVERIFY2(!shown.isEmpty(), name);
+    }
+    // The device's version and scheme, read on the main parameter page.
+    b.showPage("PageControl1", "TStuning");
+    b.showPage("PageControlSetAllParam", "TSSetParam");
+    b.click("BitBtnMainParam");
+    b.port->deliver(replies::read({201, 29, 1, 1, 1234, 2010, 0, 1, 1, 1}));
+    b.clock.advance(1000);
+    b.port->deliver(replies::read(QList<quint16>(12, 0)));
+    b.takeWritten();
+    QVERIFY(!b.get<QLabel>("StaticTextVersDev")->text().isEmpty());
+    QVERIFY(!b.get<QLabel>("StaticTextSchInp")->text().isEmpty());
+
+    QSet<QString> faults;
+    QSet<QObject*> seen;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(b.form.get());
+    QVERIFY(window);
+    // Every page and sub-page in turn, as the operator opens them.
+    for (QTabWidget* tabs : b.form->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            walk(window, faults, seen);
+        }
+    }
+    QStringList list(faults.begin(), faults.end());
+    list.sort();
+    QVERIFY2(list.isEmpty(), qPrintable(list.join(QLatin1Char('\n'))));
+    // The walk reached the controls the fault was found on.
+    for (const char* name : {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw",
+                             "StaticTextErrCRC", "StaticTextAllEnquiry", "StaticTextVersDev",
+                             "StaticTextSchInp", "BitBtnSetNet", "sBitBtnSetCurr", "EditUa"})
+        QVERIFY2(seen.contains(b.get(name)), name);
+    // The statistics are named by their captions, the buttons by their own texts.
+    QAccessibleInterface* max = QAccessible::queryAccessibleInterface(b.get("StaticTextMax"));
+    QCOMPARE(max->text(QAccessible::Name), QStringLiteral("max ="));
+    QCOMPARE(max->text(QAccessible::Description), b.get<QLabel>("StaticTextMax")->text());
+    for (const char* name : {"BitBtnSetNet", "sBitBtnSetCurr"}) {
+        auto* button = b.get<QAbstractButton>(name);
+        QCOMPARE(plain(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name)),
+                 plain(button->text()));
+    }
+}
+
+// A value emptied by the reset of the statistics is not still read out as the old one.
+void AccessibilityTest::valueFollowsEveryChange() {
+    WindowBench b;
+    b.click("BitBtnStart");
+    b.clock.advance(40);
+    b.port->deliver(replies::measuredBlock(QList<float>(29, 1.0f)));
+    QAccessibleInterface* total =
+        QAccessible::queryAccessibleInterface(b.get("StaticTextAllEnquiry"));
+    QCOMPARE(total->text(QAccessible::Description), QStringLiteral("1"));
+    b.click("ButtonStatClear");
+    QCOMPARE(b.get<QLabel>("StaticTextAllEnquiry")->text(), QString());
+    QCOMPARE(total->text(QAccessible::Description), QString());
+}
+
+// The walk itself: a captioned label that took a value past the helper is caught.
+void AccessibilityTest::walkFindsAnUnreadableValue() {
+    WindowBench b;
+    b.get<QLabel>("StaticTextMax")->setText(QStringLiteral("12mc"));
+    QSet<QString> faults;
+    QSet<QObject*> seen;
+    walk(QAccessible::queryAccessibleInterface(b.form.get()), faults, seen);
+    QCOMPARE(faults.size(), 1);
+    QVERIFY(faults.begin()->startsWith(QStringLiteral("StaticTextMax")));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "gui_accessibility.moc"
