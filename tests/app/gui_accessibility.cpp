@@ -109,6 +109,18 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     QSet<QObject*> seen;
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(b.form.get());
     QVERIFY(window);
+    // The calibration readings, read while the metrology procedure runs: its start reads the
+    // scheme and the ratios, then the first measured block.
+    b.showPage("PageControlSetAllParam", "TSSetMetrol");
+    b.click("BitBtnSetNet");
+    b.port->deliver(replies::read({0}));
+    b.clock.advance(1000);
+    b.port->deliver(replies::read(replies::floatWords({75.062f, 57.74f, 6.5f, 5.0f})));
+    b.clock.advance(1000);
+    b.port->deliver(replies::measuredBlock(QList<float>(29, 57.74f)));
+    b.takeWritten();
+    QVERIFY(!b.get<QLabel>("StaticTextUbn")->text().isEmpty());
+    walk(window, faults, seen);
     // Every page and sub-page in turn, as the operator opens them.
     for (QTabWidget* tabs : b.form->findChildren<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -122,9 +134,10 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     list.sort();
     QVERIFY2(list.isEmpty(), qPrintable(list.join(QLatin1Char('\n'))));
     // The walk reached the controls the fault was found on.
-    for (const char* name : {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw",
-                             "StaticTextErrCRC", "StaticTextAllEnquiry", "StaticTextVersDev",
-                             "StaticTextSchInp", "BitBtnSetNet", "sBitBtnSetCurr", "EditUa"})
+    for (const char* name :
+         {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw", "StaticTextErrCRC",
+          "StaticTextAllEnquiry", "StaticTextVersDev", "StaticTextSchInp", "BitBtnSetNet",
+          "sBitBtnSetCurr", "EditUa", "StaticTextUbn"})
         QVERIFY2(seen.contains(b.get(name)), name);
     // The statistics are named by their captions, the buttons by their own texts.
     QAccessibleInterface* max = QAccessible::queryAccessibleInterface(b.get("StaticTextMax"));
