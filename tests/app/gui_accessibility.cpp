@@ -104,6 +104,15 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     b.takeWritten();
     QVERIFY(!b.get<QLabel>("StaticTextVersDev")->text().isEmpty());
     QVERIFY(!b.get<QLabel>("StaticTextSchInp")->text().isEmpty());
+    // The device's clock, a minute and a half behind the computer's.
+    b.click("sBitBtnReadTime");
+    const QDateTime device = QDateTime::fromMSecsSinceEpoch(b.clock.nowMs()).addSecs(-90);
+    b.port->deliver(
+        replies::read({quint16(device.time().second()), quint16(device.time().minute()),
+                       quint16(device.time().hour()), quint16(device.date().day()),
+                       quint16(device.date().month()), quint16(device.date().year()), 0}));
+    b.takeWritten();
+    QVERIFY(!b.get<QLabel>("sLabelDifTime")->text().isEmpty());
 
     QSet<QString> faults;
     QSet<QObject*> seen;
@@ -137,7 +146,7 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     for (const char* name :
          {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw", "StaticTextErrCRC",
           "StaticTextAllEnquiry", "StaticTextVersDev", "StaticTextSchInp", "BitBtnSetNet",
-          "sBitBtnSetCurr", "EditUa", "StaticTextUbn"})
+          "sBitBtnSetCurr", "EditUa", "StaticTextUbn", "sLabelDifTime"})
         QVERIFY2(seen.contains(b.get(name)), name);
     // The statistics are named by their captions, the buttons by their own texts.
     QAccessibleInterface* max = QAccessible::queryAccessibleInterface(b.get("StaticTextMax"));
