@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "../measure/channelpacket.h"
 #include "replies.h"
 #include "windowbench.h"
 
@@ -130,6 +131,12 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     b.takeWritten();
     QVERIFY(!b.get<QLabel>("StaticTextUbn")->text().isEmpty());
     walk(window, faults, seen);
+    // The information channel's status row, from one packet of its stream.
+    b.showPage("PageControl1", "sTabSheet4");
+    const QByteArray packet = channel::Packet().bytes();
+    b.port->deliver(packet + channel::noise(268 - int(packet.size())));
+    QVERIFY(!b.get<QLabel>("StaticTextRelU")->text().isEmpty());
+    walk(window, faults, seen);
     // Every page and sub-page in turn, as the operator opens them.
     for (QTabWidget* tabs : b.form->findChildren<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -146,7 +153,7 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     for (const char* name :
          {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw", "StaticTextErrCRC",
           "StaticTextAllEnquiry", "StaticTextVersDev", "StaticTextSchInp", "BitBtnSetNet",
-          "sBitBtnSetCurr", "EditUa", "StaticTextUbn", "sLabelDifTime"})
+          "sBitBtnSetCurr", "EditUa", "StaticTextUbn", "sLabelDifTime", "StaticTextRelU"})
         QVERIFY2(seen.contains(b.get(name)), name);
     // The statistics are named by their captions, the buttons by their own texts.
     QAccessibleInterface* max = QAccessible::queryAccessibleInterface(b.get("StaticTextMax"));
