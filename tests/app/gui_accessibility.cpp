@@ -150,15 +150,28 @@ void AccessibilityTest::captionedValuesAndButtonsCanBeRead() {
     list.sort();
     QVERIFY2(list.isEmpty(), qPrintable(list.join(QLatin1Char('\n'))));
     // The walk reached the controls the fault was found on.
-    for (const char* name :
-         {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw", "StaticTextErrCRC",
-          "StaticTextAllEnquiry", "StaticTextVersDev", "StaticTextSchInp", "BitBtnSetNet",
-          "sBitBtnSetCurr", "EditUa", "StaticTextUbn", "sLabelDifTime", "StaticTextRelU"})
+    for (const char* name : {"StaticTextTimeMeasure", "StaticTextMax", "StaticTextNoAnsw",
+                             "StaticTextErrCRC", "StaticTextAllEnquiry", "StaticTextVersDev",
+                             "StaticTextSchInp", "BitBtnSetNet", "sBitBtnSetCurr", "EditUa",
+                             "StaticTextUbn", "sLabelDifTime", "StaticTextRelU", "StaticText9"})
         QVERIFY2(seen.contains(b.get(name)), name);
     // The statistics are named by their captions, the buttons by their own texts.
     QAccessibleInterface* max = QAccessible::queryAccessibleInterface(b.get("StaticTextMax"));
     QCOMPARE(max->text(QAccessible::Name), QStringLiteral("max ="));
     QCOMPARE(max->text(QAccessible::Description), b.get<QLabel>("StaticTextMax")->text());
+    // The link group's controls are labelled by their captions too (a selector is named by
+    // its item on this platform; its caption is its label by relation).
+    for (const auto& [name, caption] :
+         {std::pair{"ComboBoxPort1", "Порт:"}, std::pair{"ComboBoxBaud1", "Скорость:"},
+          std::pair{"StaticText10", "Паритет:"}, std::pair{"Edit1", "Логический номер:"}}) {
+        QStringList labels;
+        for (const auto& [label, relation] :
+             QAccessible::queryAccessibleInterface(b.get(name))->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        QVERIFY2(labels.contains(QString::fromUtf8(caption)), name);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(b.get("Edit1"))->text(QAccessible::Name),
+             QStringLiteral("Логический номер:"));
     for (const char* name : {"BitBtnSetNet", "sBitBtnSetCurr"}) {
         auto* button = b.get<QAbstractButton>(name);
         QCOMPARE(plain(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name)),
