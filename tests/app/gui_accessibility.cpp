@@ -29,6 +29,10 @@ QString fault(QAccessibleInterface* a) {
     QObject* o = a->object();
     if (auto* b = qobject_cast<QAbstractButton*>(o)) {
         const QString own = plain(b->text());
+        // Qt's own inner parts (the calendar's month arrows) are Qt's to name.
+        if (own.isEmpty() && a->text(QAccessible::Name).trimmed().isEmpty() &&
+            !b->objectName().startsWith(QLatin1String("qt_")))
+            return QStringLiteral("button %1 with a picture alone has no name").arg(describe(a));
         if (!own.isEmpty() && plain(a->text(QAccessible::Name)) != own)
             return QStringLiteral("button %1 is announced instead of \"%2\"").arg(describe(a), own);
         return {};
