@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/portsettings.h"
+#include "widgets/caption.h"
+#include "widgets/valuelabel.h"
 
 namespace {
 
@@ -26,9 +28,10 @@ QWidget* fixedText(const char* name, const char* text, bool asEdit, QWidget* par
         e->setReadOnly(true);
         w = e;
     } else {
-        auto* l = new QLabel(QString::fromUtf8(text), parent);
+        auto* l = new QLabel(parent);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
+        showValue(l, QString::fromUtf8(text));
         w = l;
     }
     w->setObjectName(QString::fromLatin1(name));
@@ -49,28 +52,29 @@ LinkGroup::LinkGroup(const Names& names, QWidget* parent)
     outer->addWidget(settings);
 
     port_ = selector(names.port, PortSettings::portItems(), settings);
-    grid->addWidget(new QLabel(QStringLiteral("Порт:"), settings), 0, 0);
+    grid->addWidget(CaptionFor(QStringLiteral("Порт:"), port_, settings), 0, 0);
     grid->addWidget(port_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Скорость:"), settings), 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Паритет:"), settings), 2, 0);
+    QWidget* baud = nullptr;
+    QWidget* parity = nullptr;
     if (names.baud) {
         baud_ = selector(names.baud, PortSettings::baudItems(), settings);
         parity_ = selector(names.parity, PortSettings::parityItems(), settings);
-        grid->addWidget(baud_, 1, 1);
-        grid->addWidget(parity_, 2, 1);
+        baud = baud_;
+        parity = parity_;
     } else {
-        grid->addWidget(
-            fixedText(names.fixedBaudName, names.fixedBaud, names.fixedAsEdits, settings), 1, 1);
-        grid->addWidget(
-            fixedText(names.fixedParityName, names.fixedParity, names.fixedAsEdits, settings), 2,
-            1);
+        baud = fixedText(names.fixedBaudName, names.fixedBaud, names.fixedAsEdits, settings);
+        parity = fixedText(names.fixedParityName, names.fixedParity, names.fixedAsEdits, settings);
     }
+    grid->addWidget(CaptionFor(QStringLiteral("Скорость:"), baud, settings), 1, 0);
+    grid->addWidget(baud, 1, 1);
+    grid->addWidget(CaptionFor(QStringLiteral("Паритет:"), parity, settings), 2, 0);
+    grid->addWidget(parity, 2, 1);
     if (names.address) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Логический номер:"), this));
         address_ = new QLineEdit(QStringLiteral("1"), this);
         address_->setObjectName(QString::fromLatin1(names.address));
         address_->setMaximumWidth(50);
+        row->addWidget(CaptionFor(QStringLiteral("Логический номер:"), address_, this));
         row->addWidget(address_);
         outer->addLayout(row);
         // Named after the logical-number field: BitBtnSearch1 beside Edit1, and so on.

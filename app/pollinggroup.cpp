@@ -10,6 +10,7 @@
 #include "link/timer.h"
 #include "widgets/caption.h"
 #include "widgets/statuslamp.h"
+#include "widgets/valuelabel.h"
 
 namespace {
 
@@ -194,14 +195,14 @@ void PollingGroup::ShowReplyTime() {
     elapsed %= 24 * 3600 * 1000;
     const qint64 seconds = (elapsed / 1000) % 60;
     const qint64 millis = elapsed % 1000;
-    StaticTextTimeMeasure->setText(QStringLiteral("%1c %2mc").arg(seconds).arg(millis));
+    showValue(StaticTextTimeMeasure, QStringLiteral("%1c %2mc").arg(seconds).arg(millis));
     // The largest reply time compares whole replies, so a reply of 1 s 20 ms counts as
     // 1020 ms rather than as 20. Only a reply to a request that stamped its send time counts:
     // measured from an older stamp it could show minutes.
     LinkStatistics& stats = engine_->statistics();
     if (engine_->sendTimeCurrent() && elapsed > stats.maxReplyMs) {
         stats.maxReplyMs = elapsed;
-        StaticTextMax->setText(QStringLiteral("%1mc").arg(elapsed));
+        showValue(StaticTextMax, QStringLiteral("%1mc").arg(elapsed));
     }
 }
 
@@ -209,22 +210,21 @@ void PollingGroup::ShowCounter(LinkCounter counter) {
     const LinkStatistics& s = engine_->statistics();
     switch (counter) {
         case LinkCounter::Total:
-            StaticTextAllEnquiry->setText(QString::number(s.total));
+            showValue(StaticTextAllEnquiry, QString::number(s.total));
             break;
         case LinkCounter::Unanswered:
-            StaticTextNoAnsw->setText(QString::number(s.unanswered));
+            showValue(StaticTextNoAnsw, QString::number(s.unanswered));
             break;
         case LinkCounter::CrcErrors:
-            StaticTextErrCRC->setText(QString::number(s.crcErrors));
+            showValue(StaticTextErrCRC, QString::number(s.crcErrors));
             break;
     }
 }
 
 void PollingGroup::ButtonStatClearClick() {
     engine_->resetStatistics();
-    StaticTextNoAnsw->clear();
-    StaticTextErrCRC->clear();
-    StaticTextAllEnquiry->clear();
+    for (QLabel* l : {StaticTextNoAnsw, StaticTextErrCRC, StaticTextAllEnquiry})
+        showValue(l, QString());
 }
 
 void PollingGroup::DropPollingFlag() {

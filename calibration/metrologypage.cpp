@@ -19,6 +19,7 @@
 #include "widgets/caption.h"
 #include "widgets/messagebox.h"
 #include "widgets/statuslamp.h"
+#include "widgets/valuelabel.h"
 
 Q_LOGGING_CATEGORY(lcMetrology, "tervex.calibration")
 
@@ -400,7 +401,7 @@ void MetrologyPage::ShowCalibrationReadings(const quint8* block, int length) {
         if (u.buttonAllowed)
             inputs_.setAllowed(row.button, *u.buttonAllowed);
         shown_[size_t(i)] = u.shown;
-        fields_[size_t(i)]->setText(FormatCalibrationValue(u.shown, numbers));
+        showValue(fields_[size_t(i)], FormatCalibrationValue(u.shown, numbers));
     }
     if (state_ != State::Idle)
         BitBtnSeveSetInfo->setEnabled(true);

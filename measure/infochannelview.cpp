@@ -13,6 +13,7 @@
 #include "measure/measuredgridview.h"
 #include "measure/measurementlogbutton.h"
 #include "widgets/caption.h"
+#include "widgets/valuelabel.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ QLineEdit* InfoChannelView::field(int index) const {
 
 void InfoChannelView::clearTexts() {
     for (QLabel* l : {StaticTextRelU, StaticTextRelI, StaticTextVers, StaticTextDevSatus})
-        l->clear();
+        showValue(l, QString());
     grid_->clear();
 }
 
@@ -174,11 +175,11 @@ void InfoChannelView::ShowChannelPacket(const quint8* body) {
     const QLocale numbers = locale();
 
     LabelChanInfoMess->clear();
-    StaticTextDevSatus->setText(StatusText(p.status));
+    showValue(StaticTextDevSatus, StatusText(p.status));
     setStateColor(StaticTextDevSatus, p.status == 0);
-    StaticTextRelU->setText(LimitValueText(p.bases.voltage, numbers));
-    StaticTextRelI->setText(LimitValueText(p.bases.current, numbers));
-    StaticTextVers->setText(QString::number(int(p.version)));
+    showValue(StaticTextRelU, LimitValueText(p.bases.voltage, numbers));
+    showValue(StaticTextRelI, LimitValueText(p.bases.current, numbers));
+    showValue(StaticTextVers, QString::number(int(p.version)));
     for (int k = 0; k < kParameterCount; ++k)
         grid_->field(k)->setText(ChannelValueText(k, p.patterns[size_t(k)], p.bases, numbers));
 }

@@ -17,6 +17,7 @@
 #include "link/timer.h"
 #include "widgets/caption.h"
 #include "widgets/messagebox.h"
+#include "widgets/valuelabel.h"
 
 namespace {
 
@@ -214,12 +215,12 @@ void ClockPage::ShowClockReply(const quint8* reply, int length) {
     const QDateTime computer = QDateTime::fromMSecsSinceEpoch(ctx_.clock->nowMs());
     if (length < 3 + kClockDataBytes)
         return;
-    sLabelCurrTime->setText(ComputerClockText(computer, locale()));
+    showValue(sLabelCurrTime, ComputerClockText(computer, locale()));
     const ClockWords w = DecodeClockBlock(reply + 3);
     sLabelTimeRW->setText(DeviceClockText(w));
     setControls(nullptr, w.hours, w.minutes, w.seconds);
     const std::optional<ClockDifference> d = DifferenceFrom(computer, w);
-    sLabelDifTime->setText(d ? DifferenceText(*d) : QString());
+    showValue(sLabelDifTime, d ? DifferenceText(*d) : QString());
 }
 
 void ClockPage::TimerClockTimer() {

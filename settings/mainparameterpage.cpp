@@ -18,6 +18,7 @@
 #include "measure/catalogue.h"
 #include "widgets/caption.h"
 #include "widgets/messagebox.h"
+#include "widgets/valuelabel.h"
 
 namespace {
 
@@ -275,8 +276,8 @@ void MainParameterPage::ShowMainParameters(const quint8* block, int length) {
     const std::optional<MainParameters> p = DecodeMainParameterBlock(block, length);
     if (!p)
         return;
-    StaticTextVersPrg->setText(p->versPrg);
-    StaticTextNumMeasureParam->setText(p->numMeasureParam);
+    showValue(StaticTextVersPrg, p->versPrg);
+    showValue(StaticTextNumMeasureParam, p->numMeasureParam);
     EditReadLog->setText(p->readLog);
     ComboBoxBrightness->setCurrentIndex(p->brightness);
     EditNumDev->setText(p->numDev);
@@ -286,8 +287,8 @@ void MainParameterPage::ShowMainParameters(const quint8* block, int length) {
         ComboBoxBaud3->setCurrentIndex(ctx_.portSettings->baudItemIndex());
         ComboBoxPar3->setCurrentIndex(ctx_.portSettings->parityIndex());
     }
-    StaticTextSchInp->setText(p->schInp);
-    StaticTextVersDev->setText(p->versDev);
+    showValue(StaticTextSchInp, p->schInp);
+    showValue(StaticTextVersDev, p->versDev);
 }
 
 void MainParameterPage::afterMainParameters(const quint8* reply, int length) {
