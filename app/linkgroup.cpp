@@ -76,20 +76,15 @@ LinkGroup::LinkGroup(const Names& names, QWidget* parent)
         address_->setMaximumWidth(50);
         row->addWidget(CaptionFor(QStringLiteral("Логический номер:"), address_, this));
         row->addWidget(address_);
-        outer->addLayout(row);
-        // Named after the logical-number field: BitBtnSearch1 beside Edit1, and so on.
+        // Named after the logical-number field: BitBtnSearch1 beside Edit1, and so on. It sits
+        // on the number's row: the settings page below the group has no height to spare.
         search_ = new QPushButton(QStringLiteral("Поиск прибора"), this);
         search_->setObjectName(QStringLiteral("BitBtnSearch") +
                                QString::fromLatin1(names.address).right(1));
         search_->setToolTip(
             QStringLiteral("Найти прибор на линии: скорость, паритет и "
                            "логический номер"));
-        outer->addWidget(search_);
+        row->addWidget(search_);
+        outer->addLayout(row);
     }
-    outer_ = outer;
-}
-
-void LinkGroup::addRow(QWidget* w) {
-    w->setParent(this);
-    outer_->addWidget(w);
 }

@@ -34,8 +34,6 @@ class LinkGroup : public QGroupBox {
     QLineEdit* address() const { return address_; }
     // "Поиск прибора", on the groups that carry a logical number (nullptr elsewhere).
     QPushButton* searchButton() const { return search_; }
-    // A row of the window's own below the group's controls.
-    void addRow(QWidget* w);
 
   private:
     QComboBox* port_ = nullptr;
@@ -43,5 +41,4 @@ class LinkGroup : public QGroupBox {
     QComboBox* parity_ = nullptr;
     QLineEdit* address_ = nullptr;
     QPushButton* search_ = nullptr;
-    QVBoxLayout* outer_ = nullptr;
 };

@@ -271,7 +271,12 @@ QWidget* TForm1::buildTuningPage() {
     names.address = "Edit2";
     linkGroups_[2] = new LinkGroup(names, TStuning);
     Edit2 = linkGroups_[2]->address();
-    column->addWidget(linkGroups_[2]);
+    // The settings-file button goes beside the group (wireService): below it the sub-pages
+    // need every pixel of the window's fixed height.
+    tuningTopRow_ = new QHBoxLayout;
+    tuningTopRow_->addWidget(linkGroups_[2]);
+    tuningTopRow_->addStretch();
+    column->addLayout(tuningTopRow_);
 
     PageControlSetAllParam = namedTabs("PageControlSetAllParam", TStuning);
     mainParameterPage_ = new MainParameterPage(context());
@@ -766,7 +771,7 @@ void TForm1::wireService() {
             dialog->show();
         });
     }
-    auto* button = new QPushButton(QStringLiteral("Настройки прибора и файл"));
+    auto* button = new QPushButton(QStringLiteral("Настройки прибора и файл"), TStuning);
     button->setObjectName(QStringLiteral("BitBtnSettingsFile"));
     auto* menu = new QMenu(button);
     button->setMenu(menu);
@@ -797,5 +802,5 @@ void TForm1::wireService() {
                 dialog->close();
         });
     }
-    linkGroups_[2]->addRow(button);
+    tuningTopRow_->insertWidget(1, button, 0, Qt::AlignBottom);
 }

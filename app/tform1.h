@@ -10,6 +10,7 @@
 #include "link/pagecontext.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -147,6 +148,8 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     QLabel* statusPanel1 = nullptr;
     QLabel* statusPanel2 = nullptr;
     LinkGroup* linkGroups_[4] = {};  // by port selector: ComboBoxPort1 .. ComboBoxPort4
+    // The settings page's link group and what sits beside it.
+    QHBoxLayout* tuningTopRow_ = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     MeasuredValuesPage* measuredPage_ = nullptr;
