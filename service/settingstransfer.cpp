@@ -388,7 +388,12 @@ void SettingsTransfer::onReply(RequestCode code, const quint8* reply, int length
     if (s.after)
         s.after();
     ++stepIndex_;
-    // The next request goes out once the engine has closed this exchange.
+    runNextLater();
+}
+
+// The next request goes out once the engine has closed this exchange; a transfer ended or
+// begun anew meanwhile (another generation) is not continued.
+void SettingsTransfer::runNextLater() {
     const quint32 generation = generation_;
     QMetaObject::invokeMethod(
         this,
@@ -407,14 +412,7 @@ void SettingsTransfer::onFailure(const QString& text) {
     if (s.optional) {
         // An absent remote indicator is no failure of the backup.
         ++stepIndex_;
-        const quint32 generation = generation_;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (generation_ == generation)
-                    runNext();
-            },
-            Qt::QueuedConnection);
+        runNextLater();
         return;
     }
     fail(QStringLiteral("%1: %2").arg(s.what, text.trimmed()));

@@ -78,6 +78,7 @@ class SettingsTransfer : public QObject {
 
     void begin(std::vector<Step> steps);
     void runNext();
+    void runNextLater();
     void sendStep();
     void onReply(RequestCode code, const quint8* reply, int length);
     void onFailure(const QString& text);
