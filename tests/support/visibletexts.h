@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -29,7 +30,8 @@ inline bool HasCyrillic(const QString& text) {
 }
 
 struct Options {
-    // Whether the cells of item views are the program's words (not data it shows).
+    // Whether the cells of item views are the program's words (not data it shows). A combo
+    // box's items are always read.
     bool cells = true;
 };
 
@@ -68,6 +70,9 @@ inline QStringList Collect(const QWidget* root, Options options = {}) {
         }
         if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
             add(w, "specialValueText", s->specialValueText());
+        if (auto* c = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                add(w, "itemText", c->itemText(i));
         if (auto* t = qobject_cast<const QTabWidget*>(w))
             for (int i = 0; i < t->count(); ++i)
                 add(w, "tabText", t->tabText(i));
