@@ -89,8 +89,11 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(
         0, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
-    for (int c : {1, 3, 4})
-        table_->setColumnWidth(c, fontMetrics().horizontalAdvance(tr(kHeaders[c])) + 16);
+    // As wide as the caption, in whatever language, or the widest value the column holds.
+    for (auto [c, widest] : {std::pair{1, "COM16"}, std::pair{3, "247"}, std::pair{4, "65535"}})
+        table_->setColumnWidth(c, std::max(fontMetrics().horizontalAdvance(tr(kHeaders[c])),
+                                           fontMetrics().horizontalAdvance(QLatin1String(widest))) +
+                                      16);
     table_->setColumnWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("38400 8N1")) + 16);
     table_->setColumnWidth(5, fontMetrics().horizontalAdvance(QStringLiteral("00000–00000")) + 16);
     table_->setColumnWidth(

@@ -641,7 +641,7 @@
     </message>
     <message>
         <source>Погр. до, %</source>
-        <translation>Error before, %</translation>
+        <translation>Err. before, %</translation>
     </message>
     <message>
         <source>После</source>
@@ -649,11 +649,11 @@
     </message>
     <message>
         <source>Погр. после, %</source>
-        <translation>Error after, %</translation>
+        <translation>Err. after, %</translation>
     </message>
     <message>
         <source>Подстр. подтв. / всего</source>
-        <translation>Trims confirmed / total</translation>
+        <translation>Trims conf. / total</translation>
     </message>
     <message>
         <source>Заключение</source>
