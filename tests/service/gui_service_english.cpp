@@ -228,7 +228,8 @@ class GuiServiceEnglish : public QObject {
         QStringList shown = w.messages.take();
         QVERIFY(!shown.isEmpty());
         QVERIFY2(Untranslated(shown).isEmpty(), qPrintable(shown.join(u'\n')));
-        QVERIFY(shown.last().contains(QStringLiteral("Written: brightness, year of manufacture")));
+        QVERIFY(shown.last().contains(QStringLiteral("Written: brightness, year of manufacture.")));
+        QVERIFY(shown.last().contains(QStringLiteral("Not written: parity.")));
         answerReads(w, {201, 29, 1, 0, 999, 2019, 3, 2, 0, 1});  // read back
         QVERIFY(w.get<QLabel>("LabelSettingsResult", dialog)
                     ->text()
