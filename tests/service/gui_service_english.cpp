@@ -121,6 +121,18 @@ QByteArray backupBytes(bool english) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A language in which odd and even parity share one word.
+class OneWordForTwoParities : public QTranslator {
+  public:
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        const QByteArray text(source);
+        if (qstrcmp(context, "DeviceSettings") == 0 && (text == "нечетный" || text == "четный"))
+            return QStringLiteral("parity");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 }  // namespace
 
 class GuiServiceEnglish : public QObject {
@@ -252,6 +264,30 @@ class GuiServiceEnglish : public QObject {
         QVERIFY(shown[0].contains(QStringLiteral("readAt")));
         SettingsFileDialog::setFileChooser({});
         SettingsFileDialog::setConfirmer({});
+    }
+
+    // A row differs by the values the file and the device hold, whatever words show them: the
+    // restore writes what differs.
+    void rowsDifferByValuesNotByWords() {
+        OneWordForTwoParities language;
+        QVERIFY(QCoreApplication::installTranslator(&language));
+        devicesettings::Settings file, device;
+        file.main[size_t(MainWord::Parity)] = 1;
+        device.main[size_t(MainWord::Parity)] = 2;
+        const QList<devicesettings::Row> rows = devicesettings::Compare(file, device);
+        QCoreApplication::removeTranslator(&language);
+        int parityRows = 0;
+        for (const devicesettings::Row& r : rows) {
+            QCOMPARE(r.differs, r.field == QLatin1String("mainParameters.parity"));
+            if (r.differs) {
+                ++parityRows;
+                QCOMPARE(r.fileValue, QStringLiteral("parity"));
+                QCOMPARE(r.deviceValue, QStringLiteral("parity"));
+            }
+        }
+        QCOMPARE(parityRows, 1);
+        QCOMPARE(devicesettings::ItemsToWrite(rows),
+                 QList<devicesettings::Item>{devicesettings::Item::Parity});
     }
 
     void backupFileIsTheSameInEnglish() {
