@@ -1229,7 +1229,7 @@ int TervexCli::cmdRestore(Context& c) {
         transfer, link, [&] { return transfer.restore(*file, items); }, cancel_);
 
     for (devicesettings::Item item : items) {
-        const bool written = r.written.contains(devicesettings::ItemName(item));
+        const bool written = r.writtenItems.contains(item);
         out_ << (written ? "written" : "not-written") << '\t' << itemKey(item) << '\n';
         if (!journal_)
             continue;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "link/engine.h"
+#include "link/exceptiontexts.h"
 #include "link/serialport.h"
 #include "link/timer.h"
 
@@ -30,7 +31,7 @@ SettingsTransfer::SettingsTransfer(LinkEngine* engine, QObject* parent)
     connect(engine_, &LinkEngine::timedOut, this,
             [this] { onFailure(tr("Нет ответа от устройства !")); });
     connect(engine_, &LinkEngine::exceptionReply, this,
-            [this](quint8, const QString& text) { onFailure(text); });
+            [this](quint8 code, const QString&) { onFailure(ExceptionReplyDisplayText(code)); });
 }
 
 SettingsTransfer::~SettingsTransfer() {
