@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -159,14 +160,14 @@ Q_DECLARE_METATYPE(PageMaker)
 void PagesEnglishTest::pagesShowNoRussian_data() {
     QTest::addColumn<PageMaker>("make");
 
-    QTest::newRow("measured values, a block without information") << PageMaker(
-        [](PageBench&, Keep&, QStringList&) {
-            auto* page = new MeasuredValuesPage;
-            const QByteArray reply = BlockWithoutInformation();
-            page->ShowMeasuredBlock(reinterpret_cast<const quint8*>(reply.constData()) + 3,
-                                    kMeasuredBlockDataLength);
-            return page;
-        });
+    QTest::newRow("measured values, a block without information")
+        << PageMaker([](PageBench&, Keep&, QStringList&) {
+               auto* page = new MeasuredValuesPage;
+               const QByteArray reply = BlockWithoutInformation();
+               page->ShowMeasuredBlock(reinterpret_cast<const quint8*>(reply.constData()) + 3,
+                                       kMeasuredBlockDataLength);
+               return page;
+           });
     QTest::newRow("information channel, a packet with an error, then none")
         << PageMaker([](PageBench& b, Keep& keep, QStringList& earlier) {
                auto* timer = b.clock.createTimer(nullptr);
@@ -198,9 +199,8 @@ void PagesEnglishTest::pagesShowNoRussian_data() {
         page->ShowMainParameters(reinterpret_cast<const quint8*>(reply.constData()) + 3, 20);
         return page;
     });
-    QTest::newRow("ratio group") << PageMaker([](PageBench& b, Keep&, QStringList&) {
-        return new RatioGroup(b.context());
-    });
+    QTest::newRow("ratio group") << PageMaker(
+        [](PageBench& b, Keep&, QStringList&) { return new RatioGroup(b.context()); });
     QTest::newRow("clock, read") << PageMaker([](PageBench& b, Keep& keep, QStringList&) {
         auto* timer = b.clock.createTimer(nullptr);
         keep.emplace_back(timer);
@@ -209,31 +209,30 @@ void PagesEnglishTest::pagesShowNoRussian_data() {
         b.port.deliver(replies::read({30, 15, 10, 5, 3, 2010, 0}));
         return page;
     });
-    QTest::newRow("remote indicator") << PageMaker([](PageBench& b, Keep&, QStringList&) {
-        return new RemoteIndicatorPage(b.context());
-    });
-    QTest::newRow("current converter") << PageMaker([](PageBench& b, Keep&, QStringList&) {
-        return new CurrentConverterPage(b.context());
-    });
-    QTest::newRow("metrology, idle and running") << PageMaker([](PageBench& b, Keep&,
-                                                                 QStringList& earlier) {
-        auto* page = new MetrologyPage(b.context());
-        earlier << RussianTexts(page);
-        page->findChild<QPushButton*>(QStringLiteral("BitBtnSetNet"))->click();
-        b.port.deliver(replies::read({0}));
-        b.clock.advance(1000);
-        b.port.deliver(replies::read(replies::floatWords({75.062f, 57.74f, 6.5f, 5.0f})));
-        return page;
-    });
-    QTest::newRow("current outputs, idle and running") << PageMaker([](PageBench& b, Keep&,
-                                                                       QStringList& earlier) {
-        auto* page = new CurrentOutputPage(b.context());
-        earlier << RussianTexts(page);
-        page->sBitBtnSetCurrClick();
-        b.port.deliver(replies::read({1}));
-        return page;
-    });
-    QTest::newRow("value entry") << PageMaker([](PageBench&, Keep&, QStringList&) { return new TForm2; });
+    QTest::newRow("remote indicator") << PageMaker(
+        [](PageBench& b, Keep&, QStringList&) { return new RemoteIndicatorPage(b.context()); });
+    QTest::newRow("current converter") << PageMaker(
+        [](PageBench& b, Keep&, QStringList&) { return new CurrentConverterPage(b.context()); });
+    QTest::newRow("metrology, idle and running")
+        << PageMaker([](PageBench& b, Keep&, QStringList& earlier) {
+               auto* page = new MetrologyPage(b.context());
+               earlier << RussianTexts(page);
+               page->findChild<QPushButton*>(QStringLiteral("BitBtnSetNet"))->click();
+               b.port.deliver(replies::read({0}));
+               b.clock.advance(1000);
+               b.port.deliver(replies::read(replies::floatWords({75.062f, 57.74f, 6.5f, 5.0f})));
+               return page;
+           });
+    QTest::newRow("current outputs, idle and running")
+        << PageMaker([](PageBench& b, Keep&, QStringList& earlier) {
+               auto* page = new CurrentOutputPage(b.context());
+               earlier << RussianTexts(page);
+               page->sBitBtnSetCurrClick();
+               b.port.deliver(replies::read({1}));
+               return page;
+           });
+    QTest::newRow("value entry") << PageMaker(
+        [](PageBench&, Keep&, QStringList&) { return new TForm2; });
 }
 
 void PagesEnglishTest::pagesShowNoRussian() {
@@ -265,8 +264,8 @@ void PagesEnglishTest::messagesAreEnglish_data() {
         << mainPage("EditReadLog", QString(), &MainParameterPage::BitBtnWriteLogClick);
     QTest::newRow("logical number out of range")
         << mainPage("EditReadLog", QStringLiteral("300"), &MainParameterPage::BitBtnWriteLogClick);
-    QTest::newRow("device number out of range")
-        << mainPage("EditNumDev", QStringLiteral("70000"), &MainParameterPage::BitBtnSaveNumDevClick);
+    QTest::newRow("device number out of range") << mainPage(
+        "EditNumDev", QStringLiteral("70000"), &MainParameterPage::BitBtnSaveNumDevClick);
     QTest::newRow("parity not selected")
         << mainPage("EditNumDev", QString(), &MainParameterPage::BitBtnWriteParClick);
     QTest::newRow("written") << Action([](PageBench& b) {
