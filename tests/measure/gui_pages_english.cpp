@@ -121,10 +121,10 @@ QByteArray BlockWithoutInformation() {
     return reply;
 }
 
-// An information-channel packet body (from its status byte) with an error status.
-QByteArray ChannelBodyWithError() {
+// An information-channel packet body (from its status byte) with the given status.
+QByteArray ChannelBody(qint8 status) {
     QByteArray body(infochannel::kBodyLength, '\0');
-    body[0] = char(-3);
+    body[0] = char(status);
     return body;
 }
 
@@ -168,14 +168,16 @@ void PagesEnglishTest::pagesShowNoRussian_data() {
                                        kMeasuredBlockDataLength);
                return page;
            });
-    QTest::newRow("information channel, a packet with an error, then none")
+    QTest::newRow("information channel, a good packet, an error, then none")
         << PageMaker([](PageBench& b, Keep& keep, QStringList& earlier) {
                auto* timer = b.clock.createTimer(nullptr);
                keep.emplace_back(timer);
                auto* view = new InfoChannelView(b.context(), timer);
-               const QByteArray body = ChannelBodyWithError();
-               view->ShowChannelPacket(reinterpret_cast<const quint8*>(body.constData()));
-               earlier << RussianTexts(view);
+               for (qint8 status : {qint8(0), qint8(-3)}) {
+                   const QByteArray body = ChannelBody(status);
+                   view->ShowChannelPacket(reinterpret_cast<const quint8*>(body.constData()));
+                   earlier << RussianTexts(view);
+               }
                view->ClearChannelPage();
                return view;
            });
