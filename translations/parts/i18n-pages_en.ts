@@ -291,7 +291,7 @@ The device may still be in correction mode.</translation>
     <name>CurrentOutputPage</name>
     <message>
         <source>Установить связь:</source>
-        <translation>Connect:</translation>
+        <translation>Link:</translation>
     </message>
     <message>
         <source>Сохранить изменения:</source>
@@ -471,7 +471,7 @@ Write again after the reply.</translation>
     </message>
     <message>
         <source>Год выпуска</source>
-        <translation>Year of manufacture</translation>
+        <translation>Production year</translation>
     </message>
     <message>
         <source>Яркость</source>
@@ -806,7 +806,7 @@ Enter it again once it is confirmed.</translation>
     </message>
     <message>
         <source>Установить связь:</source>
-        <translation>Connect:</translation>
+        <translation>Link:</translation>
     </message>
     <message>
         <source>Сохранить изменения:</source>
