@@ -31,9 +31,11 @@ enum class Quantity {
 
 enum class Scope { PhaseA, PhaseB, PhaseC, LineAB, LineBC, LineCA, Total, Average, None };
 
+// The item texts and unit symbols are the Russian source texts of the translation of context
+// "Catalogue".
 struct ParameterInfo {
     const char* itemText;   // UTF-8; two blanks between the words and the symbol
-    const char* shortName;  // beside an indicator line
+    const char* shortName;  // beside an indicator line; Latin, never translated
     Quantity quantity;
     Scope scope;
     const char* unitSymbol;  // UTF-8; "B", "A", "Bap" are Latin, "Вт", "ВА", "Гц" Cyrillic
