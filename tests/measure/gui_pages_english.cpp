@@ -2,6 +2,10 @@
 // operator can see or a screen reader can announce is left in Russian, in the pages' first
 // state and after the replies that put texts of their own on them; and what goes into files
 // (the CSV log's header, the catalogue's names) stays Russian whatever the language.
+
+// The window first: its polling group names a target as the settings declare a type.
+#include "windowbench.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -139,6 +143,7 @@ class PagesEnglishTest : public QObject {
     void messagesAreEnglish_data();
     void messagesAreEnglish();
     void filesStayRussian();
+    void portFollowsAfterTheEnglishConfirmation();
 
   private:
     QTranslator translator_;
@@ -340,6 +345,29 @@ void PagesEnglishTest::filesStayRussian() {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readLine(), LineAppender::kByteOrderMark + header);
+}
+
+// The window holds a new speed back while "Settings written " is open: the box is recognised by
+// its English text, not by the Russian one.
+void PagesEnglishTest::portFollowsAfterTheEnglishConfirmation() {
+    WindowBench w;
+    w.showPage("PageControl1", "TStuning");
+    QStringList shown;
+    QList<int> baudWhileShown;
+    messagebox::SetAnswerer([&](const QString& text) {
+        shown << text;
+        // The operator takes a while to read it; the window's queued work runs meanwhile.
+        QCoreApplication::processEvents();
+        baudWhileShown << w.port->baud();
+    });
+    w.get<QComboBox>("ComboBoxBaud3")->setCurrentIndex(4);
+    w.click("BitBtnWriteBaud");
+    const QStringList frames = w.takeWritten();
+    QCOMPARE(frames.size(), 1);
+    w.port->deliver(replies::echo(frames.first()));
+    QCOMPARE(shown, QStringList{QStringLiteral("Settings written ")});
+    QCOMPARE(baudWhileShown, QList<int>{9600});
+    QCOMPARE(w.port->baud(), 19200);
 }
 
 QTEST_MAIN(PagesEnglishTest)
