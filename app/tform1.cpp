@@ -254,7 +254,7 @@ QWidget* TForm1::buildTervexPage() {
     PageControl_Tervex->addTab(TS_FullInfo, QStringLiteral("Измеряемая информация"));
     indicatorView_ = new IndicatorView(context(), TimerClock);
     TS_Ind = indicatorView_;
-    PageControl_Tervex->addTab(TS_Ind, QString::fromUtf8(IndicatorView::kCaption));
+    PageControl_Tervex->addTab(TS_Ind, IndicatorView::caption());
     row->addWidget(PageControl_Tervex, 1);
     return TS_Tervex;
 }
@@ -555,7 +555,7 @@ void TForm1::followAfterMessage(std::function<void()> action) {
     follow_ = std::move(action);
     // Should no message come (a box of that text already open), the window still follows.
     QTimer::singleShot(0, this, [this] {
-        if (!messagebox::IsOpen(QString::fromUtf8(mainparamtext::kWritten)))
+        if (!messagebox::IsOpen(mainparamtext::Shown(mainparamtext::kWritten)))
             runFollow();
     });
 }

@@ -1,13 +1,18 @@
 #include "calibration/currentoutput.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 namespace currentoutput {
 
+QString Shown(const char* text) {
+    return QCoreApplication::translate("CurrentOutput", text);
+}
+
 const std::array<const char*, kLimitCount> kLimitItems = {
-    "Верхний предел",
-    "Среднее значение",
-    "Нижний предел",
+    QT_TRANSLATE_NOOP("CurrentOutput", "Верхний предел"),
+    QT_TRANSLATE_NOOP("CurrentOutput", "Среднее значение"),
+    QT_TRANSLATE_NOOP("CurrentOutput", "Нижний предел"),
 };
 
 const std::array<const char*, 2> kVariantItems = {

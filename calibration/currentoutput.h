@@ -4,6 +4,7 @@
 // fields, which controls are usable when, the requests, and the states the procedure goes
 // through.
 #include <QObject>
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <optional>
@@ -39,18 +40,24 @@ constexpr int kStepPositionRest = 50;
 constexpr int kSettleMs = 1000;
 constexpr int kSettledPollIntervalMs = 2000;
 
-inline const char* const kStartCaption = "   Старт";
-inline const char* const kStopCaption = "   Стоп";
-inline const char* const kNoCorrectionMode = " Не установлен режим коррекции токовых выходов !";
-inline const char* const kWritten = "Информация записана ";
+// The texts are the source texts of Shown().
+inline const char* const kStartCaption = QT_TRANSLATE_NOOP("CurrentOutput", "   Старт");
+inline const char* const kStopCaption = QT_TRANSLATE_NOOP("CurrentOutput", "   Стоп");
+inline const char* const kNoCorrectionMode =
+    QT_TRANSLATE_NOOP("CurrentOutput", " Не установлен режим коррекции токовых выходов !");
+inline const char* const kWritten = QT_TRANSLATE_NOOP("CurrentOutput", "Информация записана ");
 // The mode-off write of a stop got no reply after all its tries.
 inline const char* const kModeOffUnanswered =
-    " Нет ответа на команду выхода из режима коррекции токовых выходов !\n"
-    "Прибор может оставаться в режиме коррекции.";
+    QT_TRANSLATE_NOOP("CurrentOutput",
+                      " Нет ответа на команду выхода из режима коррекции токовых выходов !\n"
+                      "Прибор может оставаться в режиме коррекции.");
+
+// A text of this namespace as shown: the translation of context "CurrentOutput".
+QString Shown(const char* text);
 // How often the mode-off write goes out in all before the operator is told.
 constexpr int kModeOffTries = 3;
 
-// The limit selector's items and the hardware variants, UTF-8.
+// The limit selector's items (the source of Shown()) and the hardware variants.
 extern const std::array<const char*, kLimitCount> kLimitItems;
 extern const std::array<const char*, 2> kVariantItems;
 

@@ -60,11 +60,11 @@ OutputUpDown::OutputUpDown(QWidget* parent) : QWidget(parent) {
     up_ = new QToolButton(this);
     up_->setObjectName(QStringLiteral("Up"));
     up_->setArrowType(Qt::UpArrow);
-    up_->setAccessibleName(QStringLiteral("вверх"));
+    up_->setAccessibleName(tr("вверх"));
     down_ = new QToolButton(this);
     down_->setObjectName(QStringLiteral("Down"));
     down_->setArrowType(Qt::DownArrow);
-    down_->setAccessibleName(QStringLiteral("вниз"));
+    down_->setAccessibleName(tr("вниз"));
     for (QToolButton* b : {up_, down_}) {
         b->setFixedSize(kArrowWidth, kArrowHeight);
         column->addWidget(b);
@@ -122,7 +122,7 @@ QWidget* CurrentOutputPage::buildTopPanel() {
     ApdStatusLight2->setSizePolicy(keep);
     ApdStatusLight2->bind(&ctx_.engine->lamp2());
 
-    sBitBtnSetCurr = new QPushButton(QString::fromUtf8(kStartCaption), panel);
+    sBitBtnSetCurr = new QPushButton(Shown(kStartCaption), panel);
     sBitBtnSetCurr->setObjectName(QStringLiteral("sBitBtnSetCurr"));
     sBitBtnSetCurr->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     sBitBtnSetCurr->setMinimumWidth(110);
@@ -131,10 +131,9 @@ QWidget* CurrentOutputPage::buildTopPanel() {
     BitBtnSeveHwCurrInfo->setObjectName(QStringLiteral("BitBtnSeveHwCurrInfo"));
     BitBtnSeveHwCurrInfo->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 
-    auto* linkLabel = CaptionFor(QStringLiteral("Установить связь:"), sBitBtnSetCurr, panel);
+    auto* linkLabel = CaptionFor(tr("Установить связь:"), sBitBtnSetCurr, panel);
     linkLabel->setObjectName(QStringLiteral("sLabelSetCurr"));
-    auto* saveLabel =
-        CaptionFor(QStringLiteral("Сохранить изменения:"), BitBtnSeveHwCurrInfo, panel);
+    auto* saveLabel = CaptionFor(tr("Сохранить изменения:"), BitBtnSeveHwCurrInfo, panel);
     saveLabel->setObjectName(QStringLiteral("sLabelSeveHwCurrInfo"));
 
     row->addWidget(linkLabel);
@@ -157,12 +156,12 @@ QWidget* CurrentOutputPage::buildLimitsAndVariant() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
 
-    sRadioGroupHwCurr = new QGroupBox(QStringLiteral("Пределы"), panel);
+    sRadioGroupHwCurr = new QGroupBox(tr("Пределы"), panel);
     sRadioGroupHwCurr->setObjectName(QStringLiteral("sRadioGroupHwCurr"));
     auto* items = new QVBoxLayout(sRadioGroupHwCurr);
     limitButtons_ = new QButtonGroup(this);
     for (int i = 0; i < kLimitCount; ++i) {
-        auto* item = new QRadioButton(QString::fromUtf8(kLimitItems[size_t(i)]), sRadioGroupHwCurr);
+        auto* item = new QRadioButton(Shown(kLimitItems[size_t(i)]), sRadioGroupHwCurr);
         item->setObjectName(QStringLiteral("sRadioGroupHwCurrItem%1").arg(i));
         limitButtons_->addButton(item, i);
         items->addWidget(item);
@@ -172,7 +171,7 @@ QWidget* CurrentOutputPage::buildLimitsAndVariant() {
             &CurrentOutputPage::sRadioGroupHwCurrClick);
     column->addWidget(sRadioGroupHwCurr);
 
-    auto* variant = new QGroupBox(QStringLiteral("Аппаратная реализация"), panel);
+    auto* variant = new QGroupBox(tr("Аппаратная реализация"), panel);
     variant->setObjectName(QStringLiteral("sGroupBoxHwCurr"));
     auto* variantColumn = new QVBoxLayout(variant);
     sComboBoxSelHwCurr = new QComboBox(variant);
@@ -180,8 +179,8 @@ QWidget* CurrentOutputPage::buildLimitsAndVariant() {
     for (const char* item : kVariantItems)
         sComboBoxSelHwCurr->addItem(QString::fromUtf8(item));
     sComboBoxSelHwCurr->setCurrentIndex(-1);
-    sComboBoxSelHwCurr->setAccessibleName(QStringLiteral("Аппаратная реализация"));
-    sBitBtnSaveSelHwCurr = new QPushButton(QStringLiteral("Запись"), variant);
+    sComboBoxSelHwCurr->setAccessibleName(tr("Аппаратная реализация"));
+    sBitBtnSaveSelHwCurr = new QPushButton(tr("Запись"), variant);
     sBitBtnSaveSelHwCurr->setObjectName(QStringLiteral("sBitBtnSaveSelHwCurr"));
     variantColumn->addWidget(sComboBoxSelHwCurr);
     variantColumn->addWidget(sBitBtnSaveSelHwCurr, 0, Qt::AlignLeft);
@@ -193,11 +192,11 @@ QWidget* CurrentOutputPage::buildLimitsAndVariant() {
 }
 
 QWidget* CurrentOutputPage::buildOutput(int n) {
-    auto* box = new QGroupBox(QStringLiteral("Токовый выход %1").arg(n + 1), this);
+    auto* box = new QGroupBox(tr("Токовый выход %1").arg(n + 1), this);
     box->setObjectName(QStringLiteral("sGroupBoxCurr%1").arg(n + 1));
     auto* row = new QHBoxLayout(box);
 
-    auto* measured = new QGroupBox(QStringLiteral("Измеренное значение"), box);
+    auto* measured = new QGroupBox(tr("Измеренное значение"), box);
     measured->setObjectName(QStringLiteral("sGroupBoxMeasCurr%1").arg(n + 1));
     auto* measuredRow = new QHBoxLayout(measured);
     auto* spin = new QDoubleSpinBox(measured);
@@ -208,8 +207,8 @@ QWidget* CurrentOutputPage::buildOutput(int n) {
     spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     spin->setStyleSheet(QString::fromLatin1(kLcdStyle));
     spin->setMinimumWidth(130);
-    spin->setAccessibleName(QStringLiteral("Измеренное значение, выход %1").arg(n + 1));
-    auto* enter = new QPushButton(QStringLiteral("Ввод"), measured);
+    spin->setAccessibleName(tr("Измеренное значение, выход %1").arg(n + 1));
+    auto* enter = new QPushButton(tr("Ввод"), measured);
     enter->setObjectName(QStringLiteral("sBitBtnEnterCurr%1").arg(n + 1));
     // A mouse click leaves the focus in the field: the field would otherwise put its last
     // value back on losing it, and an emptied field would write a value the operator deleted.
@@ -231,8 +230,7 @@ QWidget* CurrentOutputPage::buildOutput(int n) {
         auto* label = CaptionFor(QString::fromUtf8(c.label), control, box);
         label->setObjectName(QStringLiteral("sLabel") +
                              QString::fromLatin1(c.names[size_t(n)]).mid(1));
-        control->setAccessibleName(
-            QStringLiteral("%1, выход %2").arg(QString::fromUtf8(c.label)).arg(n + 1));
+        control->setAccessibleName(tr("%1, выход %2").arg(QString::fromUtf8(c.label)).arg(n + 1));
         grid->addWidget(label, 0, int(s), Qt::AlignHCenter);
         grid->addWidget(control, 1, int(s), Qt::AlignHCenter);
         const StepSize size = c.size;
@@ -275,7 +273,7 @@ void CurrentOutputPage::registerHandlers() {
                             [this](const quint8*, int) { onCommandReply(); });
     engine->setReplyHandler(this, RequestCode::MainParameterWrite, [this](const quint8*, int) {
         emit variantWritten();
-        ctx_.engine->notify(QString::fromUtf8(kWritten));
+        ctx_.engine->notify(Shown(kWritten));
     });
     connect(engine, &LinkEngine::requestSent, this, &CurrentOutputPage::onRequestSent);
     connect(engine, &LinkEngine::timedOut, this, &CurrentOutputPage::onTimedOut);
@@ -327,7 +325,7 @@ void CurrentOutputPage::StopCurrentOutput() {
         return;
     LinkEngine* engine = ctx_.engine;
     ProcedureState& procedures = ctx_.state->procedures;
-    sBitBtnSetCurr->setText(QString::fromUtf8(kStartCaption));
+    sBitBtnSetCurr->setText(Shown(kStartCaption));
     sBitBtnSetCurr->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     engine->lamp2().setVisible(false);
     engine->timerSetAuto()->stop();
@@ -365,7 +363,7 @@ void CurrentOutputPage::modeOffEnded(bool confirmed) {
     if (!confirmed) {
         qCWarning(lcCurrentOutput) << "mode-off write unanswered after" << modeOffTries_ << "tries";
         if (!closingQuietly_)
-            ctx_.engine->notify(QString::fromUtf8(kModeOffUnanswered));
+            ctx_.engine->notify(Shown(kModeOffUnanswered));
     }
     emit modeOffSettled(confirmed);
 }
@@ -383,7 +381,7 @@ void CurrentOutputPage::onVariantRead(const quint8* reply, int n) {
     }
     procedureSlave_ = *slave;
     LinkEngine* engine = ctx_.engine;
-    sBitBtnSetCurr->setText(QString::fromUtf8(kStopCaption));
+    sBitBtnSetCurr->setText(Shown(kStopCaption));
     sBitBtnSetCurr->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     ctx_.state->procedures.CurrentOutputActive = true;
     const quint16 variant = WordAt(reply + 3, 0);
@@ -442,7 +440,7 @@ void CurrentOutputPage::onStatusRead(const quint8* reply, int n) {
     if (CorrectionModeOn(WordAt(reply + 3, 0)))
         return;
     StopCurrentOutput();
-    ctx_.engine->notify(QString::fromUtf8(kNoCorrectionMode));
+    ctx_.engine->notify(Shown(kNoCorrectionMode));
 }
 
 void CurrentOutputPage::onWriteReply(bool limitChange) {
@@ -606,7 +604,7 @@ void CurrentOutputPage::sBitBtnEnterCurr1Click(int n) {
     const valueentry::Entry entry = valueentry::ParseEntry(text, spin->locale());
     switch (entry.status) {
         case valueentry::Status::Empty:
-            messagebox::Show(QString::fromUtf8(valueentry::kNotGiven), this);
+            messagebox::Show(valueentry::Shown(valueentry::kNotGiven), this);
             return;
         case valueentry::Status::NotANumber:
         case valueentry::Status::OutOfRange:

@@ -1,11 +1,16 @@
 #include "calibration/metrology.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <cstring>
 
 #include "measure/catalogue.h"
 
 namespace metrology {
+
+QString Shown(const char* text) {
+    return QCoreApplication::translate("Metrology", text);
+}
 
 namespace {
 using R = Reference;
@@ -26,12 +31,12 @@ quint32 bitsOf(float f) {
 
 // clang-format off
 const std::array<CalibrationGroup, kCalibrationGroupCount> kCalibrationGroups = {{
-    {"GroupBox3U", "Напряжение",          S::ThreeElement, 0},
-    {"GroupBox3I", "Ток",                 S::ThreeElement, 1},
-    {"GroupBox3P", "Мощность активная",   S::ThreeElement, 2},
-    {"GroupBox2U", "Напряжение линейное", S::TwoElement,   0},
-    {"GroupBox2I", "Ток",                 S::TwoElement,   1},
-    {"GroupBox2P", "Мощность",            S::TwoElement,   2},
+    {"GroupBox3U", QT_TRANSLATE_NOOP("Metrology", "Напряжение"),          S::ThreeElement, 0},
+    {"GroupBox3I", QT_TRANSLATE_NOOP("Metrology", "Ток"),                 S::ThreeElement, 1},
+    {"GroupBox3P", QT_TRANSLATE_NOOP("Metrology", "Мощность активная"),   S::ThreeElement, 2},
+    {"GroupBox2U", QT_TRANSLATE_NOOP("Metrology", "Напряжение линейное"), S::TwoElement,   0},
+    {"GroupBox2I", QT_TRANSLATE_NOOP("Metrology", "Ток"),                 S::TwoElement,   1},
+    {"GroupBox2P", QT_TRANSLATE_NOOP("Metrology", "Мощность"),            S::TwoElement,   2},
 }};
 
 // The two-element rows are irregular on purpose: the line voltages are judged against the
@@ -86,8 +91,8 @@ const std::array<PowerTrim, kPowerTrimCount> kPowerTrims = {{
 }};
 
 const std::array<TrimLabel, 2> kTwoElementTrimLabels = {{
-    {"LabelPhaseA", "фаза A", 2},
-    {"LabelPhaseC", "фаза C", 3},
+    {"LabelPhaseA", QT_TRANSLATE_NOOP("Metrology", "фаза A"), 2},
+    {"LabelPhaseC", QT_TRANSLATE_NOOP("Metrology", "фаза C"), 3},
 }};
 
 const std::array<Transition, 12> kTransitions = {{

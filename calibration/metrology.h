@@ -27,8 +27,13 @@ constexpr double kEnterThreshold = 0.6;
 constexpr float kZeroBand = 0.01f;
 
 // A reference value confirmed while the previous one is still on its way to the device.
-inline const char* const kPreviousWritePending =
-    " Предыдущее значение еще не записано в прибор !\nПовторите ввод после его подтверждения.";
+inline const char* const kPreviousWritePending = QT_TRANSLATE_NOOP(
+    "Metrology",
+    " Предыдущее значение еще не записано в прибор !\nПовторите ввод после его подтверждения.");
+
+// A text of this namespace (a message, a caption of the tables below) as shown: the
+// translation of context "Metrology".
+QString Shown(const char* text);
 
 // Tab order of the calibration area: the two-element sheet is the first tab.
 enum class Sheet : quint8 { TwoElement = 0, ThreeElement = 1 };
@@ -65,7 +70,7 @@ constexpr int kNoReferenceNumber = -1;
 // One reading field of the calibration area.
 struct CalibrationRow {
     const char* field;    // objectName
-    const char* caption;  // UTF-8, beside the field
+    const char* caption;  // beside the field, Latin only
     bool captionShown;
     Sheet sheet;
     int group;      // into kCalibrationGroups
@@ -79,7 +84,7 @@ struct CalibrationRow {
 
 struct CalibrationGroup {
     const char* name;     // objectName
-    const char* caption;  // UTF-8
+    const char* caption;  // the source of Shown()
     Sheet sheet;
     int column;
 };
@@ -119,7 +124,7 @@ extern const std::array<CalibrationGroup, kCalibrationGroupCount> kCalibrationGr
 // The phase labels of the two-element trims.
 struct TrimLabel {
     const char* name;
-    const char* text;  // UTF-8
+    const char* text;  // the source of Shown()
     int line;
 };
 extern const std::array<TrimLabel, 2> kTwoElementTrimLabels;

@@ -27,8 +27,8 @@ using namespace metrology;
 
 namespace {
 
-const char* const kStartCaption = "   Старт";
-const char* const kStopCaption = "   Стоп";
+const char* const kStartCaption = QT_TRANSLATE_NOOP("MetrologyPage", "   Старт");
+const char* const kStopCaption = QT_TRANSLATE_NOOP("MetrologyPage", "   Стоп");
 
 // Lime digits on black, as the transducer's own display.
 const char* const kLcdStyle =
@@ -59,8 +59,8 @@ TrimSpinButton::TrimSpinButton(bool wide, QWidget* parent) : QWidget(parent) {
         b->setAutoRaise(false);
         column->addWidget(b);
     }
-    up_->setAccessibleName(QStringLiteral("вверх"));
-    down_->setAccessibleName(QStringLiteral("вниз"));
+    up_->setAccessibleName(tr("вверх"));
+    down_->setAccessibleName(tr("вниз"));
     connect(up_, &QToolButton::clicked, this, &TrimSpinButton::upClicked);
     connect(down_, &QToolButton::clicked, this, &TrimSpinButton::downClicked);
 }
@@ -81,8 +81,8 @@ MetrologyPage::MetrologyPage(const PageContext& ctx, QWidget* parent) : QWidget(
     PageControl2or3Elem->setObjectName(QStringLiteral("PageControl2or3Elem"));
     TabSheet4 = buildSheet(Sheet::TwoElement);
     TabSheet3 = buildSheet(Sheet::ThreeElement);
-    PageControl2or3Elem->addTab(TabSheet4, QStringLiteral("Двух элементная"));
-    PageControl2or3Elem->addTab(TabSheet3, QStringLiteral("Трех элементная"));
+    PageControl2or3Elem->addTab(TabSheet4, tr("Двух элементная"));
+    PageControl2or3Elem->addTab(TabSheet3, tr("Трех элементная"));
     ShowSchemeSheet(false);
     // Hidden while idle without letting the panel below move up into its place.
     QSizePolicy keep = PageControl2or3Elem->sizePolicy();
@@ -110,7 +110,7 @@ QWidget* MetrologyPage::buildSheet(Sheet sheet) {
         const CalibrationGroup& group = kCalibrationGroups[size_t(g)];
         if (group.sheet != sheet)
             continue;
-        auto* box = new QGroupBox(QString::fromUtf8(group.caption), page);
+        auto* box = new QGroupBox(Shown(group.caption), page);
         box->setObjectName(QString::fromLatin1(group.name));
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(8, 6, 8, 6);
@@ -138,7 +138,7 @@ QWidget* MetrologyPage::buildSheet(Sheet sheet) {
         caption->setVisible(r.captionShown);
         if (r.referenceNumber != kNoReferenceNumber) {
             field->installEventFilter(this);
-            field->setToolTip(QStringLiteral("Двойной щелчок — ввести действительное значение"));
+            field->setToolTip(tr("Двойной щелчок — ввести действительное значение"));
         }
         grids[size_t(r.group)]->addWidget(caption, r.line, 0, Qt::AlignRight);
         grids[size_t(r.group)]->addWidget(field, r.line, 1);
@@ -149,7 +149,7 @@ QWidget* MetrologyPage::buildSheet(Sheet sheet) {
         const EnterButton& e = kEnterButtons[size_t(b)];
         if (e.sheet != sheet)
             continue;
-        auto* button = new QPushButton(QStringLiteral("Ввод"), boxes[size_t(e.group)]);
+        auto* button = new QPushButton(tr("Ввод"), boxes[size_t(e.group)]);
         button->setObjectName(QString::fromLatin1(e.name));
         button->setFixedHeight(kFieldHeight);
         grids[size_t(e.group)]->addWidget(button, e.line, 2);
@@ -160,7 +160,7 @@ QWidget* MetrologyPage::buildSheet(Sheet sheet) {
     if (sheet == Sheet::TwoElement) {
         const int g = 5;
         for (const TrimLabel& l : kTwoElementTrimLabels) {
-            auto* label = new QLabel(QString::fromUtf8(l.text), boxes[size_t(g)]);
+            auto* label = new QLabel(Shown(l.text), boxes[size_t(g)]);
             label->setObjectName(QString::fromLatin1(l.name));
             grids[size_t(g)]->addWidget(label, l.line, 0, 1, 2, Qt::AlignRight);
         }
@@ -197,7 +197,7 @@ QWidget* MetrologyPage::buildPanel() {
     ApdStatusLight1->setSizePolicy(keep);
     ApdStatusLight1->bind(&ctx_.engine->lamp1());
 
-    BitBtnSetNet = new QPushButton(QString::fromUtf8(kStartCaption), panel);
+    BitBtnSetNet = new QPushButton(tr(kStartCaption), panel);
     BitBtnSetNet->setObjectName(QStringLiteral("BitBtnSetNet"));
     BitBtnSetNet->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     BitBtnSetNet->setMinimumWidth(110);
@@ -207,9 +207,9 @@ QWidget* MetrologyPage::buildPanel() {
     BitBtnSeveSetInfo->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     BitBtnSeveSetInfo->setEnabled(false);
 
-    auto* linkLabel = CaptionFor(QStringLiteral("Установить связь:"), BitBtnSetNet, panel);
+    auto* linkLabel = CaptionFor(tr("Установить связь:"), BitBtnSetNet, panel);
     linkLabel->setObjectName(QStringLiteral("LabelSetNet"));
-    auto* saveLabel = CaptionFor(QStringLiteral("Сохранить изменения:"), BitBtnSeveSetInfo, panel);
+    auto* saveLabel = CaptionFor(tr("Сохранить изменения:"), BitBtnSeveSetInfo, panel);
     saveLabel->setObjectName(QStringLiteral("LabelSeveSetInfo"));
 
     row->addWidget(linkLabel);
@@ -292,7 +292,7 @@ void MetrologyPage::StopMetrology() {
     LinkEngine* engine = ctx_.engine;
     ProcedureState& procedures = ctx_.state->procedures;
     PageControl2or3Elem->setVisible(false);
-    BitBtnSetNet->setText(QString::fromUtf8(kStartCaption));
+    BitBtnSetNet->setText(tr(kStartCaption));
     engine->timerSetAuto()->stop();
     procedures.ProcedureFailures = 0;
     procedures.MetrologyActive = false;
@@ -311,7 +311,7 @@ void MetrologyPage::StopMetrology() {
 void MetrologyPage::onSchemeRead(const quint8* reply, int n) {
     if (state_ != State::Starting || n < 5 + 2)
         return;
-    BitBtnSetNet->setText(QString::fromUtf8(kStopCaption));
+    BitBtnSetNet->setText(tr(kStopCaption));
     ctx_.state->procedures.MetrologyActive = true;
     const quint16 word = WordAt(reply + 3, 0);
     const bool two = word != 0;
@@ -460,7 +460,7 @@ bool MetrologyPage::QueueReferenceWrite(int referenceNumber, float value) {
     // unconfirmed would be taken as written by the first one's reply, and the first would be
     // lost without a word. A write that timed out may be replaced.
     if (state_ == State::WriteQueued && ctx_.state->procedures.CalibrationWritePending) {
-        messagebox::Show(QString::fromUtf8(kPreviousWritePending), this);
+        messagebox::Show(Shown(kPreviousWritePending), this);
         return false;
     }
     referenceWrite_ = ReferenceWrite(referenceNumber, value);

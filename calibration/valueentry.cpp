@@ -1,5 +1,6 @@
 #include "calibration/valueentry.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -7,8 +8,14 @@
 
 namespace valueentry {
 
+QString Shown(const char* text) {
+    return QCoreApplication::translate("ValueEntry", text);
+}
+
 QString ConversionError(const QString& text) {
-    return QStringLiteral("«%1» не является допустимым числом с плавающей точкой.").arg(text);
+    return Shown(QT_TRANSLATE_NOOP("ValueEntry",
+                                   "«%1» не является допустимым числом с плавающей точкой."))
+        .arg(text);
 }
 
 namespace {

@@ -8,10 +8,13 @@
 namespace valueentry {
 
 // A write whose value field was left empty.
-inline const char* const kNotGiven = "Информация не задана";
+inline const char* const kNotGiven = QT_TRANSLATE_NOOP("ValueEntry", "Информация не задана");
+
+// A text of this namespace as shown: the translation of context "ValueEntry".
+QString Shown(const char* text);
 
 // The refusal of a text that is no number, or a number the transducer's single-precision
-// registers cannot hold.
+// registers cannot hold, as shown.
 QString ConversionError(const QString& text);
 
 // Optional blanks, an optional sign, digits with the locale's decimal separator (digits on at

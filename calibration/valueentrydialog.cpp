@@ -26,7 +26,7 @@ bool windowSwitch(Qt::FocusReason reason) {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QStringLiteral("Введите значение"));
+    setWindowTitle(tr("Введите значение"));
     // A fixed single border with only the close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -47,8 +47,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     row->setContentsMargins(8, 6, 8, 6);
     EditImpValue = new QLineEdit(panel);
     EditImpValue->setObjectName(QStringLiteral("EditImpValue"));
-    EditImpValue->setAccessibleName(QStringLiteral("Введите значение"));
-    ButtonEnterVal = new QPushButton(QStringLiteral("Ввод"), panel);
+    EditImpValue->setAccessibleName(tr("Введите значение"));
+    ButtonEnterVal = new QPushButton(tr("Ввод"), panel);
     ButtonEnterVal->setObjectName(QStringLiteral("ButtonEnterVal"));
     // Enter in the edit confirms through the edit's own handler; the button must not take it
     // a second time as the dialog's default.
@@ -117,7 +117,7 @@ void TForm2::ButtonEnterValClick() {
             emit valueEntered(entry.value);
             return;
         case valueentry::Status::Empty:
-            messagebox::Show(QString::fromUtf8(valueentry::kNotGiven), this);
+            messagebox::Show(valueentry::Shown(valueentry::kNotGiven), this);
             return;
         case valueentry::Status::NotANumber:
         case valueentry::Status::OutOfRange:

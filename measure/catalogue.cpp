@@ -1,68 +1,69 @@
 #include "measure/catalogue.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 // clang-format off
 const std::array<ParameterInfo, kParameterCount> ParameterCatalogue = {{
-    {"Напряжение  Uan", "Ua", Quantity::PhaseVoltage, Scope::PhaseA, "B", 3},  // 0
-    {"Напряжение  Ubn", "Ub", Quantity::PhaseVoltage, Scope::PhaseB, "B", 3},  // 1
-    {"Напряжение  Ucn", "Uc", Quantity::PhaseVoltage, Scope::PhaseC, "B", 3},  // 2
-    {"Ток  Ia", "Ia", Quantity::Current, Scope::PhaseA, "A", 4},  // 3
-    {"Ток  Ib", "Ib", Quantity::Current, Scope::PhaseB, "A", 4},  // 4
-    {"Ток  Ic", "Ic", Quantity::Current, Scope::PhaseC, "A", 4},  // 5
-    {"Напряжение линейное  Uab", "Uab", Quantity::LineVoltage, Scope::LineAB, "B", 3},  // 6
-    {"Напряжение линейное  Ubc", "Ubc", Quantity::LineVoltage, Scope::LineBC, "B", 3},  // 7
-    {"Напряжение линейное  Uca", "Uca", Quantity::LineVoltage, Scope::LineCA, "B", 3},  // 8
-    {"Мощность активная  Pa", "Pa", Quantity::ActivePower, Scope::PhaseA, "Вт", 3},  // 9
-    {"Мощность активная  Pb", "Pb", Quantity::ActivePower, Scope::PhaseB, "Вт", 3},  // 10
-    {"Мощность активная  Pc", "Pc", Quantity::ActivePower, Scope::PhaseC, "Вт", 3},  // 11
-    {"Мощность реактивная  Qa", "Qa", Quantity::ReactivePower, Scope::PhaseA, "Bap", 3},  // 12
-    {"Мощность реактивная  Qb", "Qb", Quantity::ReactivePower, Scope::PhaseB, "Bap", 3},  // 13
-    {"Мощность реактивная  Qc", "Qc", Quantity::ReactivePower, Scope::PhaseC, "Bap", 3},  // 14
-    {"Мощность полная  Sa", "Sa", Quantity::ApparentPower, Scope::PhaseA, "ВА", 3},  // 15
-    {"Мощность полная  Sb", "Sb", Quantity::ApparentPower, Scope::PhaseB, "ВА", 3},  // 16
-    {"Мощность полная  Sc", "Sc", Quantity::ApparentPower, Scope::PhaseC, "ВА", 3},  // 17
-    {"Коеффициент мощности  Cos Фa", "KPa", Quantity::PowerFactor, Scope::PhaseA, "", 3},  // 18
-    {"Коеффициент мощности  Cos Фb", "KPb", Quantity::PowerFactor, Scope::PhaseB, "", 3},  // 19
-    {"Коеффициент мощности  Cos Фc", "KPc", Quantity::PowerFactor, Scope::PhaseC, "", 3},  // 20
-    {"Мощность активная суммарная  P", "Ps", Quantity::ActivePower, Scope::Total, "Вт", 3},  // 21
-    {"Мощность реактивная суммарная  Q", "Qs", Quantity::ReactivePower, Scope::Total, "Bap", 3},  // 22
-    {"Мощность полная суммарная  S", "Ss", Quantity::ApparentPower, Scope::Total, "ВА", 3},  // 23
-    {"Коеффициент мощности сумм.  Cos Ф", "KPs", Quantity::PowerFactor, Scope::Total, "", 3},  // 24
-    {"Частота  F", "F", Quantity::Frequency, Scope::None, "Гц", 3},  // 25
-    {"Напряжение среднее  Un", "U", Quantity::PhaseVoltage, Scope::Average, "B", 3},  // 26
-    {"Ток средний  I", "I", Quantity::Current, Scope::Average, "A", 4},  // 27
-    {"Напряжение линейное среднее U", "UL", Quantity::LineVoltage, Scope::Average, "B", 3},  // 28
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Uan"), "Ua", Quantity::PhaseVoltage, Scope::PhaseA, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 0
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Ubn"), "Ub", Quantity::PhaseVoltage, Scope::PhaseB, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 1
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Ucn"), "Uc", Quantity::PhaseVoltage, Scope::PhaseC, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 2
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ia"), "Ia", Quantity::Current, Scope::PhaseA, QT_TRANSLATE_NOOP("Catalogue", "A"), 4},  // 3
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ib"), "Ib", Quantity::Current, Scope::PhaseB, QT_TRANSLATE_NOOP("Catalogue", "A"), 4},  // 4
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ic"), "Ic", Quantity::Current, Scope::PhaseC, QT_TRANSLATE_NOOP("Catalogue", "A"), 4},  // 5
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Uab"), "Uab", Quantity::LineVoltage, Scope::LineAB, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 6
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Ubc"), "Ubc", Quantity::LineVoltage, Scope::LineBC, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 7
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Uca"), "Uca", Quantity::LineVoltage, Scope::LineCA, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 8
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pa"), "Pa", Quantity::ActivePower, Scope::PhaseA, QT_TRANSLATE_NOOP("Catalogue", "Вт"), 3},  // 9
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pb"), "Pb", Quantity::ActivePower, Scope::PhaseB, QT_TRANSLATE_NOOP("Catalogue", "Вт"), 3},  // 10
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pc"), "Pc", Quantity::ActivePower, Scope::PhaseC, QT_TRANSLATE_NOOP("Catalogue", "Вт"), 3},  // 11
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qa"), "Qa", Quantity::ReactivePower, Scope::PhaseA, QT_TRANSLATE_NOOP("Catalogue", "Bap"), 3},  // 12
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qb"), "Qb", Quantity::ReactivePower, Scope::PhaseB, QT_TRANSLATE_NOOP("Catalogue", "Bap"), 3},  // 13
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qc"), "Qc", Quantity::ReactivePower, Scope::PhaseC, QT_TRANSLATE_NOOP("Catalogue", "Bap"), 3},  // 14
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sa"), "Sa", Quantity::ApparentPower, Scope::PhaseA, QT_TRANSLATE_NOOP("Catalogue", "ВА"), 3},  // 15
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sb"), "Sb", Quantity::ApparentPower, Scope::PhaseB, QT_TRANSLATE_NOOP("Catalogue", "ВА"), 3},  // 16
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sc"), "Sc", Quantity::ApparentPower, Scope::PhaseC, QT_TRANSLATE_NOOP("Catalogue", "ВА"), 3},  // 17
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Фa"), "KPa", Quantity::PowerFactor, Scope::PhaseA, "", 3},  // 18
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Фb"), "KPb", Quantity::PowerFactor, Scope::PhaseB, "", 3},  // 19
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Фc"), "KPc", Quantity::PowerFactor, Scope::PhaseC, "", 3},  // 20
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная суммарная  P"), "Ps", Quantity::ActivePower, Scope::Total, QT_TRANSLATE_NOOP("Catalogue", "Вт"), 3},  // 21
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная суммарная  Q"), "Qs", Quantity::ReactivePower, Scope::Total, QT_TRANSLATE_NOOP("Catalogue", "Bap"), 3},  // 22
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная суммарная  S"), "Ss", Quantity::ApparentPower, Scope::Total, QT_TRANSLATE_NOOP("Catalogue", "ВА"), 3},  // 23
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности сумм.  Cos Ф"), "KPs", Quantity::PowerFactor, Scope::Total, "", 3},  // 24
+    {QT_TRANSLATE_NOOP("Catalogue", "Частота  F"), "F", Quantity::Frequency, Scope::None, QT_TRANSLATE_NOOP("Catalogue", "Гц"), 3},  // 25
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение среднее  Un"), "U", Quantity::PhaseVoltage, Scope::Average, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 26
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток средний  I"), "I", Quantity::Current, Scope::Average, QT_TRANSLATE_NOOP("Catalogue", "A"), 4},  // 27
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное среднее U"), "UL", Quantity::LineVoltage, Scope::Average, QT_TRANSLATE_NOOP("Catalogue", "B"), 3},  // 28
 }};
 
 const std::array<ConverterChannel, kConverterChannelCount> CurrentConverterChannels = {{
-    {"Напряжение  Ua", 0},
-    {"Напряжение  Ub", 1},
-    {"Напряжение  Uc", 2},
-    {"Ток  Ia", 3},
-    {"Ток  Ib", 4},
-    {"Ток  Ic", 5},
-    {"Напряжение линейное  Ua-b", 6},
-    {"Напряжение линейное  Ub-c", 7},
-    {"Напряжение линейное  Uc-a", 8},
-    {"Мощность активная  Pa", 9},
-    {"Мощность активная  Pb", 10},
-    {"Мощность активная  Pc", 11},
-    {"Мощность реактивная  Qa", 12},
-    {"Мощность реактивная  Qb", 13},
-    {"Мощность реактивная  Qc", 14},
-    {"Мощность полная  Sa", 15},
-    {"Мощность полная  Sb", 16},
-    {"Мощность полная  Sc", 17},
-    {"Мощность активная суммарная  P", 21},
-    {"Мощность реактивная суммарная  Q", 22},
-    {"Мощность полная суммарная  S", 23},
-    {"Коеффициент мощности  Cos Fa", 18},
-    {"Коеффициент мощности  Cos Fb", 19},
-    {"Коеффициент мощности  Cos Fc", 20},
-    {"Частота  F", 25},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Ua"), 0},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Ub"), 1},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение  Uc"), 2},
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ia"), 3},
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ib"), 4},
+    {QT_TRANSLATE_NOOP("Catalogue", "Ток  Ic"), 5},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Ua-b"), 6},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Ub-c"), 7},
+    {QT_TRANSLATE_NOOP("Catalogue", "Напряжение линейное  Uc-a"), 8},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pa"), 9},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pb"), 10},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная  Pc"), 11},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qa"), 12},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qb"), 13},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная  Qc"), 14},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sa"), 15},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sb"), 16},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная  Sc"), 17},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность активная суммарная  P"), 21},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность реактивная суммарная  Q"), 22},
+    {QT_TRANSLATE_NOOP("Catalogue", "Мощность полная суммарная  S"), 23},
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Fa"), 18},
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Fb"), 19},
+    {QT_TRANSLATE_NOOP("Catalogue", "Коеффициент мощности  Cos Fc"), 20},
+    {QT_TRANSLATE_NOOP("Catalogue", "Частота  F"), 25},
 }};
 // clang-format on
 
@@ -70,6 +71,10 @@ namespace {
 
 bool InCatalogue(int index) {
     return index >= 0 && index < kParameterCount;
+}
+
+QString shown(const char* text) {
+    return QCoreApplication::translate("Catalogue", text);
 }
 
 }  // namespace
@@ -86,6 +91,16 @@ QString UnitSymbol(int index) {
     return InCatalogue(index) ? QString::fromUtf8(ParameterCatalogue[index].unitSymbol) : QString();
 }
 
+QString ShownItemText(int index) {
+    return InCatalogue(index) ? shown(ParameterCatalogue[index].itemText) : QString();
+}
+
+QString ShownUnitSymbol(int index) {
+    return InCatalogue(index) && *ParameterCatalogue[index].unitSymbol
+               ? shown(ParameterCatalogue[index].unitSymbol)
+               : QString();
+}
+
 int MeasuredDecimals(int index) {
     return InCatalogue(index) ? ParameterCatalogue[index].decimals : 3;
 }
@@ -94,7 +109,7 @@ QStringList ParameterItemTexts() {
     QStringList items;
     items.reserve(kParameterCount);
     for (const ParameterInfo& p : ParameterCatalogue)
-        items << QString::fromUtf8(p.itemText);
+        items << shown(p.itemText);
     return items;
 }
 
@@ -102,7 +117,7 @@ QStringList CurrentConverterItemTexts() {
     QStringList items;
     items.reserve(kConverterChannelCount);
     for (const ConverterChannel& c : CurrentConverterChannels) {
-        items << QString::fromUtf8(c.itemText);
+        items << shown(c.itemText);
     }
     return items;
 }
@@ -138,7 +153,7 @@ MeasuredFloat FloatAt(const quint8* data, int k) {
 // sees a broken value rather than a plausible number.
 QString FormatMeasured(double value, bool noInfo, int decimals, const QLocale& locale) {
     if (noInfo)
-        return QStringLiteral("нет информ.");
+        return QCoreApplication::translate("Catalogue", "нет информ.");
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
@@ -181,10 +196,12 @@ QString UnitLabel(int index, quint16 exponent) {
     if (p.quantity == Quantity::PowerFactor)
         return {};
     // The device has no prefix beyond giga; a larger exponent leaves the bare unit.
-    static const char* const prefixes[] = {"", "к", "М", "Г"};
+    static const char* const prefixes[] = {"", QT_TRANSLATE_NOOP("Catalogue", "к"),
+                                           QT_TRANSLATE_NOOP("Catalogue", "М"),
+                                           QT_TRANSLATE_NOOP("Catalogue", "Г")};
     const int groups = exponent / 3;
     const char* prefix = groups < 4 ? prefixes[groups] : "";
-    return QString::fromUtf8(prefix) + QString::fromUtf8(p.unitSymbol);
+    return (*prefix ? shown(prefix) : QString()) + ShownUnitSymbol(index);
 }
 
 RequestRecord ReadMeasuredBlock(int slave) {

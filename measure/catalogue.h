@@ -31,9 +31,11 @@ enum class Quantity {
 
 enum class Scope { PhaseA, PhaseB, PhaseC, LineAB, LineBC, LineCA, Total, Average, None };
 
+// The item texts and unit symbols are the Russian source texts of the translation of context
+// "Catalogue".
 struct ParameterInfo {
     const char* itemText;   // UTF-8; two blanks between the words and the symbol
-    const char* shortName;  // beside an indicator line
+    const char* shortName;  // beside an indicator line; Latin, never translated
     Quantity quantity;
     Scope scope;
     const char* unitSymbol;  // UTF-8; "B", "A", "Bap" are Latin, "Вт", "ВА", "Гц" Cyrillic
@@ -47,12 +49,18 @@ constexpr quint16 FirstRegister(int index) {
     return quint16(2 * index);
 }
 
-// Empty texts and 3 decimals for an index outside 0 to 28.
+// Empty texts and 3 decimals for an index outside 0 to 28. ItemText, ShortName and UnitSymbol
+// are the Russian names, whatever the language: they are data in what other programs read (the
+// CSV log's header, the reports, the settings file).
 QString ItemText(int index);
 QString ShortName(int index);
 QString UnitSymbol(int index);
+// The same name and unit as the operator reads them, in the language of the translation
+// installed (context "Catalogue"); the Russian without one.
+QString ShownItemText(int index);
+QString ShownUnitSymbol(int index);
 int MeasuredDecimals(int index);
-// The 29 items of a parameter selector, in catalogue order.
+// The 29 items of a parameter selector, in catalogue order, as shown.
 QStringList ParameterItemTexts();
 
 // The current converter's channel selectors offer a shorter list in an order of their own:
@@ -66,6 +74,7 @@ struct ConverterChannel {
 constexpr int kConverterChannelCount = 25;
 extern const std::array<ConverterChannel, kConverterChannelCount> CurrentConverterChannels;
 
+// As shown.
 QStringList CurrentConverterItemTexts();
 
 // Register conversions shared by every reply decoder. `data` is a reply's data area: the bytes
@@ -84,15 +93,15 @@ struct MeasuredFloat {
 MeasuredFloat FloatAt(const quint8* data, int k);
 
 // "#,##0.000" (decimals 3) or "#,##0.0000" (decimals 4) with the locale's separators, or
-// "нет информ." when noInfo is set. See the definition for NaN and infinities.
+// "нет информ." (translated) when noInfo is set. See the definition for NaN and infinities.
 QString FormatMeasured(double value, bool noInfo, int decimals, const QLocale& locale = QLocale());
 
 // One leading "0" for a text shorter than two characters: the two-digit date and time fields.
 QString PadTo2(const QString& text);
 
 // The unit shown after an indicator line: a decimal prefix for whole groups of three places of
-// the line's exponent word, then the parameter's unit symbol; empty for power factors and for
-// an index outside the catalogue.
+// the line's exponent word, then the parameter's unit symbol, both as shown; empty for power
+// factors and for an index outside the catalogue.
 QString UnitLabel(int index, quint16 exponent);
 
 // Read of the whole measured-value block, request code 0.

@@ -88,7 +88,7 @@ SevenSegmentDigit* digit(const QString& name, QWidget* parent) {
 IndicatorView::IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent)
     : QWidget(parent), ctx_(ctx), TimerClock(timerClock) {
     setObjectName(QStringLiteral("TS_Ind"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(caption());
 
     // The transducer's housing with its display window, and the clock in a bezel of its own.
     auto* housing = new GradientPanel(QColor(0x9A, 0xA0, 0xA8), QColor(0x4E, 0x54, 0x5C),

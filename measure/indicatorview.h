@@ -24,8 +24,11 @@ class SevenSegmentDigit;
 class IndicatorView : public QWidget {
     Q_OBJECT
   public:
-    // The caption of the page's tab; also the widget's window title.
-    static constexpr const char* kCaption = "Отображаемая информация";
+    // The caption of the page's tab; also the widget's window title. caption() is the text as
+    // shown.
+    static constexpr const char* kCaption =
+        QT_TRANSLATE_NOOP("IndicatorView", "Отображаемая информация");
+    static QString caption() { return tr(kCaption); }
 
     IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent = nullptr);
 

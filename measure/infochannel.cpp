@@ -1,5 +1,6 @@
 #include "measure/infochannel.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -151,10 +152,14 @@ QString LimitValueText(float value, const QLocale& locale) {
     return fixedText(double(value), 2, locale);
 }
 
+QString Shown(const char* text) {
+    return QCoreApplication::translate("InfoChannel", text);
+}
+
 QString StatusText(qint8 status) {
     if (status == 0)
-        return QString::fromUtf8(kStatusNormal);
-    return QString::fromUtf8(kStatusErrorPrefix) + QString::number(int(status));
+        return Shown(kStatusNormal);
+    return Shown(kStatusErrorPrefix) + QString::number(int(status));
 }
 
 ScanResult ScanChannelWindow(const quint8* window, int length,

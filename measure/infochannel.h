@@ -31,11 +31,13 @@ constexpr quint32 kNoValue = 0xFFFFFFFFu;
 constexpr quint32 kAboveRange = 0xEFFFFFFFu;
 constexpr quint32 kBelowRange = 0xDFFFFFFFu;
 
-// The texts of the page.
+// The texts of the page, shown through the translation of context "InfoChannel".
 inline const char* const kNoValueText = " ------------------------";
-inline const char* const kAbsent = "информация отсутствует";
-inline const char* const kStatusNormal = "  норма";
-inline const char* const kStatusErrorPrefix = "ошибка: ";
+inline const char* const kAbsent = QT_TRANSLATE_NOOP("InfoChannel", "информация отсутствует");
+inline const char* const kStatusNormal = QT_TRANSLATE_NOOP("InfoChannel", "  норма");
+inline const char* const kStatusErrorPrefix = QT_TRANSLATE_NOOP("InfoChannel", "ошибка: ");
+// A text of this namespace as shown.
+QString Shown(const char* text);
 
 // A channel float's bit pattern: the four bytes B0 B1 B2 B3 carry the low 16-bit half first,
 // each half most significant byte first, so the pattern is B2 B3 B0 B1.
@@ -77,7 +79,7 @@ QString ChannelLimitText(int k, bool above, const ChannelBases& bases,
                          const QLocale& locale = QLocale());
 // A limit value of the status row: "0.00", no grouping, the locale's decimal separator.
 QString LimitValueText(float value, const QLocale& locale = QLocale());
-// "  норма" for 0, otherwise "ошибка: " and the code as a signed number.
+// "  норма" for 0, otherwise "ошибка: " and the code as a signed number, as shown.
 QString StatusText(qint8 status);
 
 enum class ScanResult {

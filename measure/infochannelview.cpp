@@ -26,6 +26,12 @@ QColor stateColor(bool good, const QWidget* on) {
     return dark ? QColor(255, 96, 96) : QColor(255, 0, 0);
 }
 
+// The link's texts that this page reports itself, marked for its translation.
+[[maybe_unused]] const char* const kLinkTexts[] = {
+    QT_TRANSLATE_NOOP("InfoChannelView", "  Ошибка контрольной суммы !"),
+    QT_TRANSLATE_NOOP("InfoChannelView", " Ошибка приема информации !"),
+};
+
 // Same cap as the measured-values page: the window has a fixed size.
 constexpr int kMaxPointSize = 9;
 constexpr int kStatusWidth = 90;
@@ -67,14 +73,14 @@ InfoChannelView::InfoChannelView(const PageContext& ctx, LinkTimer* timerChanInf
     StaticTextRelI = statusField("StaticTextRelI", this);
     StaticTextVers = statusField("StaticTextVers", this);
     StaticTextDevSatus = statusField("StaticTextDevSatus", this);
-    const std::pair<const char*, QLabel*> row[] = {
-        {"Предельное\nзначение напряжения:", StaticTextRelU},
-        {"Предельное\nзначение тока:", StaticTextRelI},
-        {"Версия\nпрограммы:", StaticTextVers},
-        {"Состояние\nприбора:", StaticTextDevSatus},
+    const std::pair<QString, QLabel*> row[] = {
+        {tr("Предельное\nзначение напряжения:"), StaticTextRelU},
+        {tr("Предельное\nзначение тока:"), StaticTextRelI},
+        {tr("Версия\nпрограммы:"), StaticTextVers},
+        {tr("Состояние\nприбора:"), StaticTextDevSatus},
     };
     for (const auto& [caption, field] : row) {
-        QLabel* label = CaptionFor(QString::fromUtf8(caption), field, this);
+        QLabel* label = CaptionFor(caption, field, this);
         label->setObjectName(QStringLiteral("Label") + field->objectName().mid(10));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         status->addWidget(label);
@@ -154,7 +160,7 @@ void InfoChannelView::ReceiveChannelData(int /*count*/) {
                 ShowChannelPacket(ChannelPacket.data() + kBodyOffset);
                 break;
             case ScanResult::ChecksumError:
-                emit statusText(QString::fromUtf8(linktext::kChecksumError));
+                emit statusText(tr(linktext::kChecksumError));
                 break;
             case ScanResult::NoPacket:
                 break;
@@ -162,7 +168,7 @@ void InfoChannelView::ReceiveChannelData(int /*count*/) {
     } else {
         // The buffer still holds the last window; scanning it again would show an old packet
         // as new.
-        ctx_.engine->notify(QString::fromUtf8(linktext::kReceiveError));
+        ctx_.engine->notify(tr(linktext::kReceiveError));
     }
     port->flushInBuffer();
     // Restarts the watch after a good packet; otherwise it keeps running on its count.
@@ -188,7 +194,7 @@ void InfoChannelView::ClearChannelPage() {
     clearTexts();
     setStateColor(StaticTextDevSatus, false);
     setStateColor(LabelChanInfoMess, false);
-    LabelChanInfoMess->setText(QString::fromUtf8(infochannel::kAbsent));
+    LabelChanInfoMess->setText(infochannel::Shown(infochannel::kAbsent));
 }
 
 void InfoChannelView::TimerChanInfoTimer() {

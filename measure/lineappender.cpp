@@ -13,8 +13,7 @@ bool LineAppender::prepareExisting(qint64 size, const QByteArray& header, const 
                                    bool* needsNewline) {
     QFile in(path_);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                        .arg(Shown(path_), in.errorString()));
+        return fail(tr("Не удалось прочитать файл «%1»: %2").arg(Shown(path_), in.errorString()));
     QByteArray first = in.readLine(4096);
     if (first.startsWith(kByteOrderMark))
         first.remove(0, kByteOrderMark.size());
@@ -24,8 +23,7 @@ bool LineAppender::prepareExisting(qint64 size, const QByteArray& header, const 
         return fail(foreign.arg(Shown(path_)));
     char last = '\n';
     if (!in.seek(size - 1) || !in.getChar(&last))
-        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                        .arg(Shown(path_), in.errorString()));
+        return fail(tr("Не удалось прочитать файл «%1»: %2").arg(Shown(path_), in.errorString()));
     *needsNewline = last != '\n';
     return true;
 }
@@ -36,7 +34,7 @@ bool LineAppender::open(const QString& path, const QByteArray& header, const QSt
     path_ = path;
     const QFileInfo info(path);
     if (info.isDir())
-        return fail(QStringLiteral("«%1» — это папка, а не файл.").arg(Shown(path)));
+        return fail(tr("«%1» — это папка, а не файл.").arg(Shown(path)));
 
     const qint64 size = info.exists() ? info.size() : 0;
     bool needsNewline = false;
@@ -47,7 +45,7 @@ bool LineAppender::open(const QString& path, const QByteArray& header, const QSt
     file_.setFileName(path);
     // Unbuffered: every write goes to the system at once, as one whole line.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return fail(QStringLiteral("Не удалось открыть файл «%1» для записи: %2")
+        return fail(tr("Не удалось открыть файл «%1» для записи: %2")
                         .arg(Shown(path), file_.errorString()));
     if (size == 0)
         return append(kByteOrderMark + header);
@@ -66,8 +64,8 @@ bool LineAppender::append(const QByteArray& line) {
         return false;
     if (!QFileInfo::exists(path_)) {
         close();
-        return fail(QStringLiteral("Запись в файл «%1» остановлена: файл удален или перемещен.")
-                        .arg(Shown(path_)));
+        return fail(
+            tr("Запись в файл «%1» остановлена: файл удален или перемещен.").arg(Shown(path_)));
     }
     const qint64 before = file_.size();
     if (file_.write(line) != line.size() || !file_.flush()) {
@@ -77,7 +75,7 @@ bool LineAppender::append(const QByteArray& line) {
         if (file_.size() > before)
             file_.resize(before);
         close();
-        return fail(QStringLiteral("Запись в файл «%1» остановлена: %2").arg(Shown(path_), reason));
+        return fail(tr("Запись в файл «%1» остановлена: %2").arg(Shown(path_), reason));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -16,8 +17,10 @@
 //
 // A failed write, or the file vanishing from its path (on Unix a removed file takes writes
 // without complaint; they would all be lost), closes the file; errorString() then holds the
-// operator's message, in Russian.
+// operator's message.
 class LineAppender {
+    Q_DECLARE_TR_FUNCTIONS(LineAppender)
+
   public:
     static const QByteArray kByteOrderMark;
 

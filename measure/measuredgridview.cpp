@@ -19,35 +19,35 @@ struct FieldRow {
 
 // clang-format off
 constexpr FieldRow kRows[] = {
-    {"Uan, B = ", "Ua", 0},
-    {"Ubn, B = ", "Ub", 1},
-    {"Ucn, B = ", "Uc", 2},
-    {"Uср, B = ", "U", 26},
-    {"Uab, B = ", "Uab", 6},
-    {"Ubc, B = ", "Ubc", 7},
-    {"Uca, B = ", "Uca", 8},
-    {"Uср, B = ", "UL", 28},
-    {"Ia, A = ", "Ia", 3},
-    {"Ib, A = ", "Ib", 4},
-    {"Ic, A = ", "Ic", 5},
-    {"Iср, A = ", "I", 27},
-    {"Pa, Bт = ", "Pa", 9},
-    {"Pb, Bт = ", "Pb", 10},
-    {"Pc, Bт = ", "Pc", 11},
-    {"P,  Bт =", "P", 21},
-    {"Qa, вар = ", "Qa", 12},
-    {"Qb, вар = ", "Qb", 13},
-    {"Qc, вар = ", "Qc", 14},
-    {"Q, вар = ", "Q", 22},
-    {"Sa, BА = ", "Sa", 15},
-    {"Sb, BА = ", "Sb", 16},
-    {"Sc, BА = ", "Sc", 17},
-    {"S,  BА =", "S", 23},
-    {"Kpa =", "CosFa", 18},
-    {"Kpb =", "CosFb", 19},
-    {"Kpc =", "CosFc", 20},
-    {"Kp   =", "CosF", 24},
-    {"F, Гц =", "Frec", 25},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Uan, B = "), "Ua", 0},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ubn, B = "), "Ub", 1},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ucn, B = "), "Uc", 2},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Uср, B = "), "U", 26},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Uab, B = "), "Uab", 6},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ubc, B = "), "Ubc", 7},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Uca, B = "), "Uca", 8},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Uср, B = "), "UL", 28},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ia, A = "), "Ia", 3},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ib, A = "), "Ib", 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ic, A = "), "Ic", 5},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Iср, A = "), "I", 27},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Pa, Bт = "), "Pa", 9},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Pb, Bт = "), "Pb", 10},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Pc, Bт = "), "Pc", 11},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "P,  Bт ="), "P", 21},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Qa, вар = "), "Qa", 12},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Qb, вар = "), "Qb", 13},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Qc, вар = "), "Qc", 14},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Q, вар = "), "Q", 22},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Sa, BА = "), "Sa", 15},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Sb, BА = "), "Sb", 16},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Sc, BА = "), "Sc", 17},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "S,  BА ="), "S", 23},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Kpa ="), "CosFa", 18},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Kpb ="), "CosFb", 19},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Kpc ="), "CosFc", 20},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Kp   ="), "CosF", 24},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "F, Гц ="), "Frec", 25},
 };
 // clang-format on
 
@@ -59,16 +59,18 @@ struct GroupRows {
 };
 
 // In the order of MeasuredGridView::Group.
+// clang-format off
 constexpr GroupRows kGroups[] = {
-    {"Напряжение", "U", 0, 4},
-    {"Напряжение линейное", "UL", 4, 4},
-    {"Ток", "I", 8, 4},
-    {"Мощность активная", "P", 12, 4},
-    {"Мощность реактивная", "Q", 16, 4},
-    {"Мощность полная", "S", 20, 4},
-    {"Коэффициент мощности", "CosF", 24, 4},
-    {"Частота", "F", 28, 1},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Напряжение"), "U", 0, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Напряжение линейное"), "UL", 4, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Ток"), "I", 8, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Мощность активная"), "P", 12, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Мощность реактивная"), "Q", 16, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Мощность полная"), "S", 20, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Коэффициент мощности"), "CosF", 24, 4},
+    {QT_TRANSLATE_NOOP("MeasuredGridView", "Частота"), "F", 28, 1},
 };
+// clang-format on
 
 static_assert(std::size(kRows) == kParameterCount);
 static_assert(std::size(kGroups) == MeasuredGridView::kGroupCount);
@@ -98,7 +100,7 @@ MeasuredGridView::MeasuredGridView(const QString& nameInfix, int columns, const 
     int cell = 0;
     for (Group placed : cells) {
         const GroupRows& g = kGroups[placed];
-        auto* box = new QGroupBox(QString::fromUtf8(g.caption), this);
+        auto* box = new QGroupBox(tr(g.caption), this);
         box->setObjectName(name("GroupBox", g.suffix));
         auto* rows = new QGridLayout(box);
         rows->setContentsMargins(6, 4, 6, 6);
@@ -117,11 +119,12 @@ MeasuredGridView::MeasuredGridView(const QString& nameInfix, int columns, const 
             edit->setObjectName(name("Edit", row.suffix));
             edit->setFixedWidth(kFieldWidth);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            auto* label = new QLabel(QString::fromUtf8(row.label), box);
+            const QString caption = tr(row.label);
+            auto* label = new QLabel(caption, box);
             label->setObjectName(name("Label", row.suffix));
             label->setTextFormat(Qt::PlainText);
             label->setBuddy(edit);
-            edit->setAccessibleName(QString::fromUtf8(row.label).trimmed());
+            edit->setAccessibleName(caption.trimmed());
             rows->addWidget(label, line, 0);
             rows->addWidget(edit, line, 1, Qt::AlignRight);
             ++line;

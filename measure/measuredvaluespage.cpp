@@ -32,7 +32,7 @@ MeasuredValuesPage::MeasuredValuesPage(QWidget* parent) : QWidget(parent) {
     outer->addStretch(1);
 
     // There is no report yet; the button is kept, hidden and inert, in its place on the grid.
-    ButtonRep = new QPushButton(QStringLiteral("Отчет"), this);
+    ButtonRep = new QPushButton(tr("Отчет"), this);
     ButtonRep->setObjectName(QStringLiteral("ButtonRep"));
     ButtonRep->setEnabled(false);
     ButtonRep->setVisible(false);

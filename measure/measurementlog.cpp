@@ -36,6 +36,7 @@ void MeasurementLog::setTimeSource(TimeSource source) {
     now_ = source ? std::move(source) : TimeSource([] { return QDateTime::currentDateTime(); });
 }
 
+// The header is data a spreadsheet or script reads: the Russian names whatever the language.
 QByteArray MeasurementLog::HeaderLine() {
     QByteArray line = "Время";
     for (int k = 0; k < kParameterCount; ++k) {
@@ -91,11 +92,11 @@ bool MeasurementLog::open(const QString& path) {
     path_ = path;
     rows_ = 0;
     if (path.isEmpty())
-        return fail(QStringLiteral("Не задано имя файла для записи измерений."));
+        return fail(tr("Не задано имя файла для записи измерений."));
     if (!file_.open(path, HeaderLine(),
-                    QStringLiteral("Файл «%1» не является журналом измерений: его первая строка "
-                                   "не совпадает с заголовком журнала. Выберите новый файл или "
-                                   "журнал, начатый этой программой.")))
+                    tr("Файл «%1» не является журналом измерений: его первая строка "
+                       "не совпадает с заголовком журнала. Выберите новый файл или "
+                       "журнал, начатый этой программой.")))
         return fail(file_.errorString());
     return true;
 }

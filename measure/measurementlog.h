@@ -69,7 +69,7 @@ class MeasurementLog : public QObject {
     static QByteArray ChannelRow(const QDateTime& time, const infochannel::ChannelPacket& packet);
 
   signals:
-    // The log stopped because a row could not be written; `message` says why, in Russian.
+    // The log stopped because a row could not be written; `message` says why, for the operator.
     void failed(const QString& message);
 
   private:

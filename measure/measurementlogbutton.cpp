@@ -11,21 +11,21 @@ namespace {
 
 QString chooseWithDialog(QWidget* parent, const QString& suggested) {
     // Rows are appended to a file that exists, so choosing one is no overwrite to confirm.
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Запись измеренных значений в файл"),
-                                        suggested,
-                                        QStringLiteral("Файлы CSV (*.csv);;Все файлы (*)"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        parent, MeasurementLogButton::tr("Запись измеренных значений в файл"), suggested,
+        MeasurementLogButton::tr("Файлы CSV (*.csv);;Все файлы (*)"), nullptr,
+        QFileDialog::DontConfirmOverwrite);
 }
 
 }  // namespace
 
 MeasurementLogButton::MeasurementLogButton(const QString& objectName, QWidget* parent)
-    : QPushButton(QStringLiteral("Запись в файл"), parent),
+    : QPushButton(tr("Запись в файл"), parent),
       log_(new MeasurementLog(this)),
       chooser_(chooseWithDialog) {
     setObjectName(objectName);
     setCheckable(true);
-    setToolTip(QStringLiteral("Дописывать каждое принятое измерение строкой в файл CSV"));
+    setToolTip(tr("Дописывать каждое принятое измерение строкой в файл CSV"));
     connect(this, &QPushButton::toggled, this, &MeasurementLogButton::onToggled);
     connect(log_, &MeasurementLog::failed, this, &MeasurementLogButton::onFailed);
 }
@@ -53,7 +53,7 @@ void MeasurementLogButton::onToggled(bool on) {
         return;
     }
     const QString suggested =
-        lastPath_.isEmpty() ? QDir::home().filePath(QStringLiteral("измерения.csv")) : lastPath_;
+        lastPath_.isEmpty() ? QDir::home().filePath(tr("измерения.csv")) : lastPath_;
     const QString path = chooser_(window(), suggested);
     if (path.isEmpty()) {
         uncheck();

@@ -35,9 +35,9 @@ struct SpanChoice {
     int ticks;  // round steps: 10 s, 1 min, 10 min
 };
 const SpanChoice kSpans[] = {
-    {"1 мин", 60'000, 7},
-    {"10 мин", 600'000, 11},
-    {"60 мин", kTrendLongestSpanMs, 7},
+    {QT_TRANSLATE_NOOP("TrendWindow", "1 мин"), 60'000, 7},
+    {QT_TRANSLATE_NOOP("TrendWindow", "10 мин"), 600'000, 11},
+    {QT_TRANSLATE_NOOP("TrendWindow", "60 мин"), kTrendLongestSpanMs, 7},
 };
 
 // Distinct on white and on print; phases A, B, C of a quantity get the first three.
@@ -143,7 +143,7 @@ class TrendChartView : public QChartView {
 
 TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     : QWidget(parent), clock_(clock), timer_(clock->createTimer(this)) {
-    setWindowTitle(QStringLiteral("Тренды"));
+    setWindowTitle(tr("Тренды"));
     setObjectName(QStringLiteral("TrendWindow"));
     resize(1000, 600);
     // A side window: closing the main window ends the program even while this one is open.
@@ -152,9 +152,9 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     ListParameters = new QListWidget(this);
     ListParameters->setObjectName(QStringLiteral("ListParameters"));
     for (int k = 0; k < kParameterCount; ++k) {
-        const QString unit = UnitSymbol(k);
+        const QString unit = ShownUnitSymbol(k);
         auto* item = new QListWidgetItem(
-            unit.isEmpty() ? ItemText(k) : ItemText(k) + QStringLiteral(", ") + unit,
+            unit.isEmpty() ? ShownItemText(k) : ShownItemText(k) + QStringLiteral(", ") + unit,
             ListParameters);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         // Three phase voltages to begin with, so the window opens on something to look at.
@@ -166,17 +166,17 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     ComboSpan = new QComboBox(this);
     ComboSpan->setObjectName(QStringLiteral("ComboSpan"));
     for (const SpanChoice& s : kSpans)
-        ComboSpan->addItem(QString::fromUtf8(s.text));
+        ComboSpan->addItem(tr(s.text));
     ComboSpan->setCurrentIndex(1);
-    CheckAutoscale = new QCheckBox(QStringLiteral("Автомасштаб"), this);
+    CheckAutoscale = new QCheckBox(tr("Автомасштаб"), this);
     CheckAutoscale->setObjectName(QStringLiteral("CheckAutoscale"));
     CheckAutoscale->setChecked(true);
-    ButtonPause = new QPushButton(QStringLiteral("Пауза"), this);
+    ButtonPause = new QPushButton(tr("Пауза"), this);
     ButtonPause->setObjectName(QStringLiteral("ButtonPause"));
     ButtonPause->setCheckable(true);
-    ButtonReset = new QPushButton(QStringLiteral("Сброс"), this);
+    ButtonReset = new QPushButton(tr("Сброс"), this);
     ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
-    ButtonSavePng = new QPushButton(QStringLiteral("Сохранить PNG…"), this);
+    ButtonSavePng = new QPushButton(tr("Сохранить PNG…"), this);
     ButtonSavePng->setObjectName(QStringLiteral("ButtonSavePng"));
 
     auto* chart = new QChart;
@@ -184,7 +184,7 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     axisX_ = new QDateTimeAxis(chart);
-    axisX_->setTitleText(QStringLiteral("Время"));
+    axisX_->setTitleText(tr("Время"));
     axisY_ = new QValueAxis(chart);
     axisY_->setLabelFormat(QStringLiteral("%.6g"));
     chart->addAxis(axisX_, Qt::AlignBottom);
@@ -196,7 +196,7 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     view_->setFocusPolicy(Qt::StrongFocus);
 
     auto* controls = new QHBoxLayout;
-    auto* spanLabel = new QLabel(QStringLiteral("Интервал:"), this);
+    auto* spanLabel = new QLabel(tr("Интервал:"), this);
     controls->addWidget(spanLabel);
     controls->addWidget(ComboSpan);
     controls->addSpacing(12);
@@ -213,8 +213,7 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     outer->addLayout(right, 1);
 
     chooseFile_ = [](QWidget* owner) {
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить PNG"),
-                                            QStringLiteral("trend.png"),
+        return QFileDialog::getSaveFileName(owner, tr("Сохранить PNG"), QStringLiteral("trend.png"),
                                             QStringLiteral("PNG (*.png)"));
     };
 
@@ -268,7 +267,7 @@ qint64 TrendWindow::spanMs() const {
 }
 
 QString TrendWindow::seriesName(int parameter) const {
-    const QString unit = UnitSymbol(parameter);
+    const QString unit = ShownUnitSymbol(parameter);
     return unit.isEmpty() ? ShortName(parameter)
                           : ShortName(parameter) + QStringLiteral(", ") + unit;
 }
@@ -411,7 +410,7 @@ void TrendWindow::redraw() {
     for (auto& [k, plot] : plots_) {
         lines.push_back(history_.decimate(k, t0, t1, width));
         drawPlot(k, plot, lines.back());
-        const QString unit = UnitSymbol(k);
+        const QString unit = ShownUnitSymbol(k);
         if (!unit.isEmpty() && !units.contains(unit))
             units << unit;
     }
@@ -458,7 +457,7 @@ bool TrendWindow::savePng(const QString& path) {
     QImageWriter writer(path, "png");
     if (writer.write(view_->grab().toImage()))
         return true;
-    messagebox::Show(QStringLiteral("Не удалось сохранить рисунок в файл %1: %2")
+    messagebox::Show(tr("Не удалось сохранить рисунок в файл %1: %2")
                          .arg(QDir::toNativeSeparators(path), writer.errorString()),
                      this);
     return false;

@@ -15,6 +15,7 @@
 
 #include "link/engine.h"
 #include "link/timer.h"
+#include "settings/mainparameters.h"
 #include "widgets/caption.h"
 #include "widgets/messagebox.h"
 #include "widgets/valuelabel.h"
@@ -83,7 +84,7 @@ ClockPage::ClockPage(const PageContext& ctx, LinkTimer* timerClock, QWidget* par
     writeRecord_.WordValues = writeWords_.data();
 
     auto* outer = new QVBoxLayout(this);
-    auto* group = new QGroupBox(QStringLiteral("Дата и время"), this);
+    auto* group = new QGroupBox(tr("Дата и время"), this);
     group->setObjectName(QStringLiteral("sGroupBoxTime"));
     outer->addWidget(group, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->addStretch(1);
@@ -108,12 +109,12 @@ ClockPage::ClockPage(const PageContext& ctx, LinkTimer* timerClock, QWidget* par
     sSpinEditHour = hour;
     sSpinEditMin = minute;
     sSpinEditSek = second;
-    const std::pair<ClockSpinBox*, const char*> units[] = {
-        {hour, "часов"}, {minute, "минут"}, {second, "секунд"}};
+    const std::pair<ClockSpinBox*, QString> units[] = {
+        {hour, tr("часов")}, {minute, tr("минут")}, {second, tr("секунд")}};
     auto* watch = new ClickWatch(this, [this] { sMonthCalendarChange(); });
     for (const auto& [spin, caption] : units) {
         spins->addWidget(spin);
-        spins->addWidget(CaptionFor(QString::fromUtf8(caption), spin, panel));
+        spins->addWidget(CaptionFor(caption, spin, panel));
         spins->addSpacing(6);
         spin->installEventFilter(watch);
         spin->edit()->installEventFilter(watch);
@@ -127,15 +128,15 @@ ClockPage::ClockPage(const PageContext& ctx, LinkTimer* timerClock, QWidget* par
     auto* grid = new QGridLayout;
     column->addLayout(grid);
     column->addStretch(1);
-    sBitBtnWriteTime = new QPushButton(QStringLiteral("Запись"), group);
+    sBitBtnWriteTime = new QPushButton(tr("Запись"), group);
     sBitBtnWriteTime->setObjectName(QStringLiteral("sBitBtnWriteTime"));
-    sCheckSaveCurrTime = new QCheckBox(QStringLiteral("Текущее время"), group);
+    sCheckSaveCurrTime = new QCheckBox(tr("Текущее время"), group);
     sCheckSaveCurrTime->setObjectName(QStringLiteral("sCheckSaveCurrTime"));
     sCheckSaveCurrTime->setChecked(false);
     grid->addWidget(sBitBtnWriteTime, 0, 0);
     grid->addWidget(sCheckSaveCurrTime, 0, 1);
 
-    sBitBtnReadTime = new QPushButton(QStringLiteral("Чтение"), group);
+    sBitBtnReadTime = new QPushButton(tr("Чтение"), group);
     sBitBtnReadTime->setObjectName(QStringLiteral("sBitBtnReadTime"));
     sLabelTimeRW = valueLabel("sLabelTimeRW", group);
     grid->addWidget(sBitBtnReadTime, 1, 0);
@@ -143,9 +144,9 @@ ClockPage::ClockPage(const PageContext& ctx, LinkTimer* timerClock, QWidget* par
 
     sLabelCurrTime = valueLabel("sLabelCurrTime", group);
     sLabelDifTime = valueLabel("sLabelDifTime", group);
-    auto* currCaption = CaptionFor(QStringLiteral("Текущее время:"), sLabelCurrTime, group);
+    auto* currCaption = CaptionFor(tr("Текущее время:"), sLabelCurrTime, group);
     currCaption->setObjectName(QStringLiteral("sLabelCurrTimeCaption"));
-    auto* difCaption = CaptionFor(QStringLiteral("Разница:"), sLabelDifTime, group);
+    auto* difCaption = CaptionFor(tr("Разница:"), sLabelDifTime, group);
     difCaption->setObjectName(QStringLiteral("sLabelDifTimeCaption"));
     grid->addWidget(currCaption, 2, 0);
     grid->addWidget(sLabelCurrTime, 2, 1);
@@ -166,7 +167,7 @@ ClockPage::ClockPage(const PageContext& ctx, LinkTimer* timerClock, QWidget* par
                             [this](const quint8* reply, int n) { ShowClockReply(reply, n); });
     engine->setReplyHandler(this, RequestCode::SetupBlockWrite, [this](const quint8*, int) {
         ctx_.state->procedures.CalibrationWritePending = false;
-        ctx_.engine->notify(QStringLiteral("Информация записана "));
+        ctx_.engine->notify(mainparamtext::Shown(mainparamtext::kWritten));
         emit blockWriteConfirmed();
     });
     // Any reply that reaches the window, and a time-out, end the wait for the write.
@@ -191,9 +192,8 @@ void ClockPage::sBitBtnReadTimeClick() {
     sCheckSaveCurrTime->setChecked(false);
     const std::optional<int> address = ctx_.engine->setupAddress();
     if (!address) {
-        messagebox::ShowError(
-            QStringLiteral("Логический номер не является целым числом. Запрос не отправлен."),
-            this);
+        messagebox::ShowError(tr("Логический номер не является целым числом. Запрос не отправлен."),
+                              this);
         return;
     }
     readRecord_.SlaveAddress = quint16(*address);

@@ -9,10 +9,10 @@ CurrentConverterPage::CurrentConverterPage(const PageContext& /*ctx*/, QWidget* 
     : QWidget(parent) {
     setObjectName(QStringLiteral("TSAmp"));
 
-    auto* given = new QGroupBox(QStringLiteral("Задаваемые параметры"), this);
+    auto* given = new QGroupBox(tr("Задаваемые параметры"), this);
     given->setObjectName(QStringLiteral("GroupBoxCurParams"));
     auto* givenColumn = new QVBoxLayout(given);
-    auto* names = new QGroupBox(QStringLiteral("Наименование"), given);
+    auto* names = new QGroupBox(tr("Наименование"), given);
     names->setObjectName(QStringLiteral("GroupBoxCurParamNames"));
     givenColumn->addWidget(names);
     auto* namesColumn = new QVBoxLayout(names);

@@ -1,5 +1,6 @@
 #include "settings/deviceclock.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cstdlib>
 
@@ -67,7 +68,10 @@ std::optional<ClockDifference> DifferenceFrom(const QDateTime& computerLocal, co
 }
 
 QString DifferenceText(const ClockDifference& d) {
-    return QStringLiteral("%1ч  %2м  %3с").arg(d.hours).arg(d.minutes).arg(d.seconds);
+    return QCoreApplication::translate("DeviceClock", "%1ч  %2м  %3с")
+        .arg(d.hours)
+        .arg(d.minutes)
+        .arg(d.seconds);
 }
 
 QString ComputerClockText(const QDateTime& t, const QLocale& locale) {

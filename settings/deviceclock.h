@@ -52,7 +52,7 @@ struct ClockDifference {
 // valid date and time.
 std::optional<ClockDifference> DifferenceFrom(const QDateTime& computerLocal, const ClockWords& w);
 
-// "1ч  0м  30с": the numbers unpadded.
+// "1ч  0м  30с" as shown (context "DeviceClock"): the numbers unpadded.
 QString DifferenceText(const ClockDifference& d);
 
 // The computer's date and time as the system shows it: the short date and the long time

@@ -23,8 +23,9 @@
 namespace {
 
 // A second single write clicked while the first is still unconfirmed.
-const char* const kWriteOutstanding =
-    " Предыдущая запись еще не подтверждена прибором !\nПовторите запись после ответа.";
+const char* const kWriteOutstanding = QT_TRANSLATE_NOOP(
+    "MainParameterPage",
+    " Предыдущая запись еще не подтверждена прибором !\nПовторите запись после ответа.");
 
 // The page shares the window with the link group above it; larger default fonts would push the
 // groups out of it.
@@ -44,7 +45,7 @@ QLabel* staticText(const char* name, QWidget* parent) {
 }
 
 QPushButton* writeButton(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("Запись"), parent);
+    auto* b = new QPushButton(MainParameterPage::tr("Запись"), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -127,19 +128,15 @@ void MainParameterPage::buildControls() {
     StaticTextNumMeasureParam = staticText("StaticTextNumMeasureParam", info);
     StaticTextSchInp = staticText("StaticTextSchInp", info);
     StaticTextVersDev = staticText("StaticTextVersDev", info);
-    infoGrid->addWidget(CaptionFor(QStringLiteral("Версия программы:"), StaticTextVersPrg, info), 0,
-                        0);
+    infoGrid->addWidget(CaptionFor(tr("Версия программы:"), StaticTextVersPrg, info), 0, 0);
     infoGrid->addWidget(StaticTextVersPrg, 0, 1);
-    infoGrid->addWidget(CaptionFor(QStringLiteral("Количество измеряемых параметров:"),
-                                   StaticTextNumMeasureParam, info),
-                        1, 0);
+    infoGrid->addWidget(
+        CaptionFor(tr("Количество измеряемых параметров:"), StaticTextNumMeasureParam, info), 1, 0);
     infoGrid->addWidget(StaticTextNumMeasureParam, 1, 1);
-    infoGrid->addWidget(CaptionFor(QStringLiteral("Схема подключения:"), StaticTextSchInp, info), 2,
-                        0);
+    infoGrid->addWidget(CaptionFor(tr("Схема подключения:"), StaticTextSchInp, info), 2, 0);
     infoGrid->addWidget(StaticTextSchInp, 2, 1);
     infoGrid->setColumnMinimumWidth(2, 40);
-    infoGrid->addWidget(CaptionFor(QStringLiteral("Версия прибора:"), StaticTextVersDev, info), 0,
-                        3);
+    infoGrid->addWidget(CaptionFor(tr("Версия прибора:"), StaticTextVersDev, info), 0, 3);
     infoGrid->addWidget(StaticTextVersDev, 0, 4);
     infoGrid->setColumnStretch(5, 1);
     column->addWidget(info);
@@ -147,37 +144,38 @@ void MainParameterPage::buildControls() {
     auto* settingsRow = new QHBoxLayout;
     settingsRow->setSpacing(8);
 
-    auto* link = group("GroupBoxLinkSettings", QStringLiteral("Настройки канала связи"), this);
+    auto* link = group("GroupBoxLinkSettings", tr("Настройки канала связи"), this);
     auto* linkGrid = new QGridLayout(link);
     EditReadLog = numberEdit("EditReadLog", link);
     BitBtnWriteLog = writeButton("BitBtnWriteLog", link);
     ComboBoxBaud3 = pickList("ComboBoxBaud3", PortSettings::kBaudItems, link);
     BitBtnWriteBaud = writeButton("BitBtnWriteBaud", link);
-    ComboBoxPar3 = pickList("ComboBoxPar3", PortSettings::kParityItems, link);
+    ComboBoxPar3 =
+        pickList("ComboBoxPar3", mainparamtext::ShownItems(PortSettings::kParityItems), link);
     BitBtnWritePar = writeButton("BitBtnWritePar", link);
-    addRow(linkGrid, 0, QStringLiteral("Логический номер"), EditReadLog, BitBtnWriteLog);
-    addRow(linkGrid, 1, QStringLiteral("Скорость"), ComboBoxBaud3, BitBtnWriteBaud);
-    addRow(linkGrid, 2, QStringLiteral("Паритет"), ComboBoxPar3, BitBtnWritePar);
+    addRow(linkGrid, 0, tr("Логический номер"), EditReadLog, BitBtnWriteLog);
+    addRow(linkGrid, 1, tr("Скорость"), ComboBoxBaud3, BitBtnWriteBaud);
+    addRow(linkGrid, 2, tr("Паритет"), ComboBoxPar3, BitBtnWritePar);
     settingsRow->addWidget(link);
 
-    auto* params = group("GroupBoxParameters", QStringLiteral("Настройка параметров"), this);
+    auto* params = group("GroupBoxParameters", tr("Настройка параметров"), this);
     auto* paramGrid = new QGridLayout(params);
     EditNumDev = numberEdit("EditNumDev", params);
     BitBtnSaveNumDev = writeButton("BitBtnSaveNumDev", params);
     EditReadYear = numberEdit("EditReadYear", params);
     BitBtnWriteYear = writeButton("BitBtnWriteYear", params);
-    ComboBoxBrightness = pickList("ComboBoxBrightness", kBrightnessItems, params);
+    ComboBoxBrightness = pickList("ComboBoxBrightness", BrightnessItemsShown(), params);
     BitBtnWriteBrightness = writeButton("BitBtnWriteBrightness", params);
-    addRow(paramGrid, 0, QStringLiteral("Номер прибора"), EditNumDev, BitBtnSaveNumDev);
-    addRow(paramGrid, 1, QStringLiteral("Год выпуска"), EditReadYear, BitBtnWriteYear);
-    addRow(paramGrid, 2, QStringLiteral("Яркость"), ComboBoxBrightness, BitBtnWriteBrightness);
+    addRow(paramGrid, 0, tr("Номер прибора"), EditNumDev, BitBtnSaveNumDev);
+    addRow(paramGrid, 1, tr("Год выпуска"), EditReadYear, BitBtnWriteYear);
+    addRow(paramGrid, 2, tr("Яркость"), ComboBoxBrightness, BitBtnWriteBrightness);
     settingsRow->addWidget(params);
     settingsRow->addStretch(1);
     column->addLayout(settingsRow);
 
-    auto* shown = group("GroupBoxIndParam", QStringLiteral("Отображаемые параметры"), this);
+    auto* shown = group("GroupBoxIndParam", tr("Отображаемые параметры"), this);
     auto* shownRow = new QHBoxLayout(shown);
-    auto* names = group("GroupBoxIndParamName", QStringLiteral("Наименование"), shown);
+    auto* names = group("GroupBoxIndParamName", tr("Наименование"), shown);
     auto* namesGrid = new QGridLayout(names);
     const QStringList items = ParameterItemTexts();
     for (int i = 0; i < kIndicatorLines; ++i) {
@@ -189,7 +187,7 @@ void MainParameterPage::buildControls() {
         box->setCurrentIndex(0);
         box->setMinimumWidth(kIndicatorSelectorWidth);
         ComboBoxIndParam[size_t(i)] = box;
-        QLabel* caption = CaptionFor(QStringLiteral("Строка индикатора %1").arg(i + 1), box, names);
+        QLabel* caption = CaptionFor(tr("Строка индикатора %1").arg(i + 1), box, names);
         caption->setObjectName(QStringLiteral("LabelIndParam%1").arg(i));
         namesGrid->addWidget(caption, 0, i);
         namesGrid->addWidget(box, 1, i);
@@ -207,7 +205,7 @@ void MainParameterPage::buildControls() {
     panel->setFrameShape(QFrame::StyledPanel);
     auto* panelRow = new QHBoxLayout(panel);
     panelRow->setContentsMargins(6, 4, 6, 4);
-    BitBtnMainParam = new QPushButton(QStringLiteral("     Читать"), panel);
+    BitBtnMainParam = new QPushButton(tr("     Читать"), panel);
     BitBtnMainParam->setObjectName(QStringLiteral("BitBtnMainParam"));
     BitBtnMainParam->setMinimumWidth(120);
     panelRow->addWidget(BitBtnMainParam);
@@ -340,7 +338,7 @@ void MainParameterPage::writeWord(MainWord word, const WriteValue& value) {
     // confirmation (and the port or logical number would follow the wrong value).
     if (engine_ && engine_->awaitingReply() &&
         engine_->outstandingCode() == RequestCode::MainParameterWrite) {
-        messagebox::Show(QString::fromUtf8(kWriteOutstanding), this);
+        messagebox::Show(tr(kWriteOutstanding), this);
         return;
     }
     const std::optional<int> address = slave();
@@ -382,7 +380,7 @@ void MainParameterPage::afterSingleWrite() {
     const quint16 address = writeRecord_.StartRegister;
     const quint16 value = writeRecord_.WordValue;
     emit writeConfirmed(address);
-    engine_->notify(QString::fromUtf8(mainparamtext::kWritten));
+    engine_->notify(mainparamtext::Shown(mainparamtext::kWritten));
     if (address == MainWordAddress(MainWord::LogicalNumber))
         emit logicalNumberWritten(value);
     else if (address == MainWordAddress(MainWord::Speed))
@@ -404,7 +402,7 @@ void MainParameterPage::BitBtnSaveIndParamClick() {
     const std::optional<std::array<quint16, kIndicatorLines>> words =
         DisplayedParameterWords(items);
     if (!words) {
-        messagebox::Show(QString::fromUtf8(kIncorrectInformation), this);
+        messagebox::Show(mainparamtext::Shown(kIncorrectInformation), this);
         return;
     }
     if (!engine_)
@@ -416,7 +414,7 @@ void MainParameterPage::BitBtnSaveIndParamClick() {
 }
 
 void MainParameterPage::afterBlockWrite() {
-    engine_->notify(QString::fromUtf8(mainparamtext::kWritten));
+    engine_->notify(mainparamtext::Shown(mainparamtext::kWritten));
     if (ctx_.state) {
         ctx_.state->procedures.CalibrationWritePending = false;
         // The indicator view must read the new names, units and exponents before its values.

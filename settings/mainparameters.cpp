@@ -1,5 +1,7 @@
 #include "settings/mainparameters.h"
 
+#include <QCoreApplication>
+
 #include "measure/indicator.h"
 
 #include "app/portsettings.h"
@@ -13,11 +15,38 @@ QString decimal(quint16 w) {
     return QString::number(w);
 }
 
+// Texts of other folders that this page shows itself, marked for its translation: the window's
+// parity items, the refusal of a wrong selection and the range of the logical number.
+[[maybe_unused]] const char* const kForeignTexts[] = {
+    QT_TRANSLATE_NOOP("MainParameters", "отключен"),
+    QT_TRANSLATE_NOOP("MainParameters", "нечетный"),
+    QT_TRANSLATE_NOOP("MainParameters", "четный"),
+    QT_TRANSLATE_NOOP("MainParameters", "Информация не корректна"),
+    QT_TRANSLATE_NOOP("MainParameters",
+                      "Логический номер должен \rнаходиться в пределах \rот 1 до 247 "),
+};
+
 // The window runs its port at these speeds only.
 constexpr int kSlowestSpeed = 1200;
 constexpr int kFastestSpeed = 19200;
 
 }  // namespace
+
+QString mainparamtext::Shown(const char* text) {
+    return QCoreApplication::translate("MainParameters", text);
+}
+
+QStringList mainparamtext::ShownItems(const QStringList& items) {
+    QStringList shown;
+    shown.reserve(items.size());
+    for (const QString& item : items)
+        shown << Shown(item.toUtf8().constData());
+    return shown;
+}
+
+QStringList BrightnessItemsShown() {
+    return mainparamtext::ShownItems(kBrightnessItems);
+}
 
 std::optional<MainParameters> DecodeMainParameterBlock(const quint8* data, int length) {
     if (data == nullptr || length < 2 * kMainParameterWords)
@@ -31,8 +60,8 @@ std::optional<MainParameters> DecodeMainParameterBlock(const quint8* data, int l
     p.brightness = brightness < kBrightnessItems.size() ? int(brightness) : -1;
     p.numDev = decimal(word(MainWord::DeviceNumber));
     p.readYear = decimal(word(MainWord::Year));
-    p.schInp = QString::fromUtf8(word(MainWord::Scheme) == 0 ? mainparamtext::kSchemeThree
-                                                             : mainparamtext::kSchemeTwo);
+    p.schInp = mainparamtext::Shown(word(MainWord::Scheme) == 0 ? mainparamtext::kSchemeThree
+                                                                : mainparamtext::kSchemeTwo);
     p.versDev = QString::fromUtf8(word(MainWord::Variant) == 0 ? mainparamtext::kVariantOrtavex
                                                                : mainparamtext::kVariantTervex);
     return p;
@@ -58,12 +87,12 @@ std::optional<IndicatorSetup> DecodeDisplayedParameterBlock(const quint8* data, 
 
 WriteValue LogicalNumberValue(const QString& text) {
     if (text.isEmpty())
-        return WriteValue::refuse(QString::fromUtf8(mainparamtext::kNotGiven));
+        return WriteValue::refuse(mainparamtext::Shown(mainparamtext::kNotGiven));
     const std::optional<qint32> n = DecimalInteger(text);
     if (!n)
         return WriteValue::refuse(linktext::NotANumber(text), true);
     if (CheckLogicalNumber(text) != LogicalNumberCheck::Accept)
-        return WriteValue::refuse(QString::fromUtf8(kLogicalNumberRangeMessage));
+        return WriteValue::refuse(mainparamtext::Shown(kLogicalNumberRangeMessage));
     return WriteValue::send(quint16(*n));
 }
 
@@ -72,13 +101,13 @@ WriteValue RegisterWordValue(const QString& text) {
     if (!n)
         return WriteValue::refuse(linktext::NotANumber(text), true);
     if (*n < 0 || *n > 0xFFFF)
-        return WriteValue::refuse(QString::fromUtf8(mainparamtext::kWordRange));
+        return WriteValue::refuse(mainparamtext::Shown(mainparamtext::kWordRange));
     return WriteValue::send(quint16(*n));
 }
 
 WriteValue SelectionValue(int item, int itemCount) {
     if (item < 0 || item >= itemCount)
-        return WriteValue::refuse(QString::fromUtf8(kIncorrectInformation));
+        return WriteValue::refuse(mainparamtext::Shown(kIncorrectInformation));
     return WriteValue::send(quint16(item));
 }
 
@@ -94,8 +123,9 @@ WriteValue SpeedValue(int item) {
         return v;
     const int baud = SpeedOfItem(item);
     if (baud < kSlowestSpeed || baud > kFastestSpeed)
-        return WriteValue::refuse(QStringLiteral("Ошибочная скорость порта: ") +
-                                  QString::number(baud));
+        return WriteValue::refuse(
+            QCoreApplication::translate("MainParameters", "Ошибочная скорость порта: ") +
+            QString::number(baud));
     return v;
 }
 

@@ -34,22 +34,37 @@ constexpr quint16 MainWordAddress(MainWord w) {
 constexpr int kIndicatorLines = 3;
 constexpr int kDisplayedParameterWords = 2 * kIndicatorLines;
 
-inline const QStringList kBrightnessItems = {QStringLiteral("максим."), QStringLiteral("средняя"),
-                                             QStringLiteral("низкая")};
+// The Russian items, as the settings file names them; BrightnessItemsShown() as the page shows
+// them.
+inline const QStringList kBrightnessItems = {
+    QStringLiteral(QT_TRANSLATE_NOOP("MainParameters", "максим.")),
+    QStringLiteral(QT_TRANSLATE_NOOP("MainParameters", "средняя")),
+    QStringLiteral(QT_TRANSLATE_NOOP("MainParameters", "низкая"))};
 
+// The texts are the Russian source texts of the translation of context "MainParameters";
+// Shown() gives them as the operator reads them.
 namespace mainparamtext {
-inline const char* const kWritten = "Информация записана ";
-inline const char* const kNotGiven = "Информация не задана";
-inline const char* const kSchemeThree = "Трех элементная";
-inline const char* const kSchemeTwo = "Двух элементная";
+inline const char* const kWritten = QT_TRANSLATE_NOOP("MainParameters", "Информация записана ");
+inline const char* const kNotGiven = QT_TRANSLATE_NOOP("MainParameters", "Информация не задана");
+inline const char* const kSchemeThree = QT_TRANSLATE_NOOP("MainParameters", "Трех элементная");
+inline const char* const kSchemeTwo = QT_TRANSLATE_NOOP("MainParameters", "Двух элементная");
 inline const char* const kVariantOrtavex = "Ortavex";
 inline const char* const kVariantTervex = "Tervex";
 // The device number and the year are single registers: a larger number would be cut.
-inline const char* const kWordRange = "Значение должно \rнаходиться в пределах \rот 0 до 65535 ";
+inline const char* const kWordRange =
+    QT_TRANSLATE_NOOP("MainParameters", "Значение должно \rнаходиться в пределах \rот 0 до 65535 ");
+
+QString Shown(const char* text);
+// Items of the page's selectors that other folders keep in Russian (the brightness above, the
+// window's parity items), as shown.
+QStringList ShownItems(const QStringList& items);
 }  // namespace mainparamtext
+
+QStringList BrightnessItemsShown();
 
 // What the page shows of a main parameter block. Words 6 and 7 (speed and parity) are not
 // shown: the device answered at the window's own settings, which the page shows instead.
+// The texts are as shown.
 struct MainParameters {
     QString versPrg;
     QString numMeasureParam;

@@ -14,6 +14,7 @@
 #include "link/engine.h"
 #include "link/timer.h"
 #include "measure/catalogue.h"
+#include "settings/mainparameters.h"
 #include "widgets/messagebox.h"
 
 namespace {
@@ -45,8 +46,8 @@ QGroupBox* ratioBox(const char* name, const QString& title, QComboBox* primary,
     row->setContentsMargins(6, 4, 6, 6);
     primary->setParent(box);
     secondary->setParent(box);
-    primary->setAccessibleName(title + QStringLiteral(", первичное"));
-    secondary->setAccessibleName(title + QStringLiteral(", вторичное"));
+    primary->setAccessibleName(title + RatioGroup::tr(", первичное"));
+    secondary->setAccessibleName(title + RatioGroup::tr(", вторичное"));
     primary->setMinimumWidth(100);
     secondary->setMinimumWidth(70);
     row->addWidget(primary, 1);
@@ -79,7 +80,7 @@ RatioGroup::RatioGroup(const PageContext& ctx, QWidget* parent)
 void RatioGroup::buildControls() {
     ComboBoxSetSch = namedCombo("ComboBoxSetSch", false, ratios::SchemeItems(), this);
     ComboBoxSetSch->setCurrentIndex(ratios::kStartupSchemeItem);
-    ComboBoxSetSch->setAccessibleName(QStringLiteral("Схема подключения"));
+    ComboBoxSetSch->setAccessibleName(tr("Схема подключения"));
     ComboBoxMaxValU = namedCombo("ComboBoxMaxValU", true, ratios::StartupVoltageItems(), this);
     ComboBoxMaxValU_ = namedCombo("ComboBoxMaxValU_", true, ratios::SecondaryVoltageItems(), this);
     ComboBoxMaxValI = namedCombo("ComboBoxMaxValI", true, ratios::CurrentItems(), this);
@@ -89,7 +90,7 @@ void RatioGroup::buildControls() {
     ComboBoxMaxValI->setEditText(QString::fromLatin1(ratios::kStartupCurrentText));
     ComboBoxMaxValI_->setEditText(QString::fromLatin1(ratios::kStartupCurrentText));
 
-    auto* schemeBox = new QGroupBox(QStringLiteral("Схема подключения"), this);
+    auto* schemeBox = new QGroupBox(tr("Схема подключения"), this);
     schemeBox->setObjectName(QStringLiteral("GroupBoxScheme"));
     auto* schemeRow = new QHBoxLayout(schemeBox);
     schemeRow->setContentsMargins(6, 4, 6, 6);
@@ -97,16 +98,16 @@ void RatioGroup::buildControls() {
     ComboBoxSetSch->setMinimumWidth(150);
     schemeRow->addWidget(ComboBoxSetSch, 1);
 
-    QGroupBox* voltageBox = ratioBox(
-        "GroupBoxRatioU", QStringLiteral("Коефф. преобразования напряжения"), ComboBoxMaxValU,
-        ComboBoxMaxValU_, "LabelSlashU", "LabelUnitU", QStringLiteral(", B"), this);
+    QGroupBox* voltageBox =
+        ratioBox("GroupBoxRatioU", tr("Коефф. преобразования напряжения"), ComboBoxMaxValU,
+                 ComboBoxMaxValU_, "LabelSlashU", "LabelUnitU", tr(", B"), this);
     QGroupBox* currentBox =
-        ratioBox("GroupBoxRatioI", QStringLiteral("Коефф. преобразования тока"), ComboBoxMaxValI,
-                 ComboBoxMaxValI_, "LabelSlashI", "LabelUnitI", QStringLiteral(", A"), this);
+        ratioBox("GroupBoxRatioI", tr("Коефф. преобразования тока"), ComboBoxMaxValI,
+                 ComboBoxMaxValI_, "LabelSlashI", "LabelUnitI", tr(", A"), this);
 
-    BitBtnReadSchKp = new QPushButton(QStringLiteral("Прочитать  "), this);
+    BitBtnReadSchKp = new QPushButton(tr("Прочитать  "), this);
     BitBtnReadSchKp->setObjectName(QStringLiteral("BitBtnReadSchKp"));
-    BitBtnSaveSchKp = new QPushButton(QStringLiteral("Записать  "), this);
+    BitBtnSaveSchKp = new QPushButton(tr("Записать  "), this);
     BitBtnSaveSchKp->setObjectName(QStringLiteral("BitBtnSaveSchKp"));
     sProgressBarSchKp = new QProgressBar(this);
     sProgressBarSchKp->setObjectName(QStringLiteral("sProgressBarSchKp"));
@@ -253,7 +254,7 @@ void RatioGroup::BitBtnSaveSchKpClick() {
     };
     plan_ = ratios::PlanRatioWrite(schemeItem(), texts, locale());
     if (!plan_) {
-        messagebox::Show(QString::fromUtf8(kIncorrectInformation), this);
+        messagebox::Show(mainparamtext::Shown(kIncorrectInformation), this);
         return;
     }
     ++chain_;
@@ -270,7 +271,7 @@ void RatioGroup::runSteps(std::span<const ratios::WriteStep> steps, size_t from)
         const ratios::WriteStep& step = steps[i];
         switch (step.kind) {
             case StepKind::Status:
-                emit statusMessage(QString::fromUtf8(step.text));
+                emit statusMessage(ratios::Shown(step.text));
                 break;
             case StepKind::Progress:
                 sProgressBarSchKp->setValue(step.value);
@@ -298,7 +299,7 @@ void RatioGroup::runSteps(std::span<const ratios::WriteStep> steps, size_t from)
                 SetRatioGroupEnabled(true);
                 hideProgressBar();
                 emit writingChanged(false);
-                ctx_.engine->notify(QString::fromUtf8(ratios::kWrittenMessage));
+                ctx_.engine->notify(ratios::Shown(ratios::kWrittenMessage));
                 break;
         }
     }

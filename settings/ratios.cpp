@@ -1,5 +1,6 @@
 #include "settings/ratios.h"
 
+#include <QCoreApplication>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -77,17 +78,17 @@ QString withLocalePoint(QString text, const QLocale& locale) {
 // clang-format off
 constexpr WriteStep kStart[] = {
     {StepKind::Progress, 0},
-    {StepKind::Status, 0, "  Запись схемы подключения"},
+    {StepKind::Status, 0, QT_TRANSLATE_NOOP("Ratios", "  Запись схемы подключения")},
     {StepKind::Send, 0, nullptr, RequestCode::SchemeWrite, true},
 };
 constexpr WriteStep kAfterScheme[] = {
-    {StepKind::Status, 0, "  Запись значения напряжения трансформатора напряжения"},
+    {StepKind::Status, 0, QT_TRANSLATE_NOOP("Ratios", "  Запись значения напряжения трансформатора напряжения")},
     {StepKind::Progress, 20},
     {StepKind::Pause, 500},
     {StepKind::Send, 0, nullptr, RequestCode::RatedValue1},
 };
 constexpr WriteStep kAfterValue1[] = {
-    {StepKind::Status, 0, "  Запись значения входного напряжения"},
+    {StepKind::Status, 0, QT_TRANSLATE_NOOP("Ratios", "  Запись значения входного напряжения")},
     {StepKind::Progress, 40},
     {StepKind::Pause, 500},
     {StepKind::Send, 0, nullptr, RequestCode::RatedValue2},
@@ -95,11 +96,11 @@ constexpr WriteStep kAfterValue1[] = {
 constexpr WriteStep kAfterValue2[] = {
     {StepKind::Pause, 500},
     {StepKind::Progress, 60},
-    {StepKind::Status, 0, "  Запись значения тока трансформатора тока"},
+    {StepKind::Status, 0, QT_TRANSLATE_NOOP("Ratios", "  Запись значения тока трансформатора тока")},
     {StepKind::Send, 0, nullptr, RequestCode::RatedValue3},
 };
 constexpr WriteStep kAfterValue3[] = {
-    {StepKind::Status, 0, "  Запись значение входного тока"},
+    {StepKind::Status, 0, QT_TRANSLATE_NOOP("Ratios", "  Запись значение входного тока")},
     {StepKind::Pause, 500},
     {StepKind::Progress, 80},
     {StepKind::Send, 0, nullptr, RequestCode::RatedValue4},
@@ -118,8 +119,13 @@ constexpr WriteStep kAfterStore[] = {
 
 }  // namespace
 
+QString Shown(const char* text) {
+    return QCoreApplication::translate("Ratios", text);
+}
+
 QStringList SchemeItems() {
-    return {QStringLiteral("двух элементная"), QStringLiteral("трех элементная")};
+    return {Shown(QT_TRANSLATE_NOOP("Ratios", "двух элементная")),
+            Shown(QT_TRANSLATE_NOOP("Ratios", "трех элементная"))};
 }
 
 int SchemeItemOf(quint16 registerWord) {

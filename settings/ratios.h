@@ -27,6 +27,7 @@ namespace ratios {
 constexpr int kTwoElementItem = 0;
 constexpr int kThreeElementItem = 1;
 constexpr int kStartupSchemeItem = kThreeElementItem;
+// As shown.
 QStringList SchemeItems();
 int SchemeItemOf(quint16 registerWord);
 quint16 SchemeWordOf(int schemeItem);
@@ -110,7 +111,7 @@ enum class StepKind { Status, Progress, Pause, Send, Finish };
 struct WriteStep {
     StepKind kind;
     int value = 0;                                // progress position, or pause length in ms
-    const char* text = nullptr;                   // status text (UTF-8)
+    const char* text = nullptr;                   // status text, the source of Shown()
     RequestCode code = RequestCode::SchemeWrite;  // what a Send step sends
     bool longTimeout = false;  // the reply of a Send step is awaited 5000 ms instead of 3000
 };
@@ -123,6 +124,9 @@ std::span<const WriteStep> WriteStepsAfter(RequestCode replied);
 RequestRecord WriteRequest(RequestCode code, const RatioWritePlan& plan, int slave,
                            const QObject* sender);
 
-inline const char* const kWrittenMessage = "Информация записана ";
+inline const char* const kWrittenMessage = QT_TRANSLATE_NOOP("Ratios", "Информация записана ");
+
+// A text of this namespace (a status text, kWrittenMessage) as shown: context "Ratios".
+QString Shown(const char* text);
 
 }  // namespace ratios

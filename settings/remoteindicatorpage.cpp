@@ -19,6 +19,7 @@
 
 #include "link/engine.h"
 #include "measure/catalogue.h"
+#include "settings/mainparameters.h"
 #include "widgets/messagebox.h"
 
 namespace ri = remoteindicator;
@@ -44,28 +45,28 @@ RemoteIndicatorPage::RemoteIndicatorPage(const PageContext& ctx, QWidget* parent
     buttonRow_->setObjectName(QStringLiteral("PanelExtDevButtons"));
     auto* buttons = new QHBoxLayout(buttonRow_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    BitBtnSave = new QPushButton(QStringLiteral("Записать  "), buttonRow_);
+    BitBtnSave = new QPushButton(tr("Записать  "), buttonRow_);
     BitBtnSave->setObjectName(QStringLiteral("BitBtnSave"));
-    BitBtnRead = new QPushButton(QStringLiteral("Прочитать  "), buttonRow_);
+    BitBtnRead = new QPushButton(tr("Прочитать  "), buttonRow_);
     BitBtnRead->setObjectName(QStringLiteral("BitBtnRead"));
     buttons->addWidget(BitBtnSave);
     buttons->addWidget(BitBtnRead);
 
     // Parameters.
-    auto* params = new QGroupBox(QStringLiteral("Отображаемые параметры"), this);
+    auto* params = new QGroupBox(tr("Отображаемые параметры"), this);
     params->setObjectName(QStringLiteral("GroupBoxIndParams"));
     auto* paramsColumn = new QVBoxLayout(params);
-    auto* names = new QGroupBox(QStringLiteral("Наименование"), params);
+    auto* names = new QGroupBox(tr("Наименование"), params);
     names->setObjectName(QStringLiteral("GroupBoxIndParamNames"));
     paramsColumn->addWidget(names);
     auto* namesColumn = new QVBoxLayout(names);
 
     // Setpoints: a column for each kind, row i beside selector i.
-    auto* limits = new QGroupBox(QStringLiteral("Уставки"), this);
+    auto* limits = new QGroupBox(tr("Уставки"), this);
     limits->setObjectName(QStringLiteral("GroupBoxUst"));
     auto* grid = new QGridLayout(limits);
-    const QString over = QStringLiteral("превышения");
-    const QString under = QStringLiteral("принижения");
+    const QString over = tr("превышения");
+    const QString under = tr("принижения");
     grid->addWidget(new QLabel(over, limits), 0, 0, 1, 2, Qt::AlignCenter);
     grid->addWidget(new QLabel(under, limits), 0, 2, 1, 2, Qt::AlignCenter);
 
@@ -104,12 +105,11 @@ RemoteIndicatorPage::RemoteIndicatorPage(const PageContext& ctx, QWidget* parent
     namesColumn->addStretch(1);
     grid->setRowStretch(ri::kLineCount + 1, 1);
 
-    RGSchema = new QGroupBox(QStringLiteral("Схема подключения"), this);
+    RGSchema = new QGroupBox(tr("Схема подключения"), this);
     RGSchema->setObjectName(QStringLiteral("RGSchema"));
     auto* schemeColumn = new QVBoxLayout(RGSchema);
     schemeButtons_ = new QButtonGroup(RGSchema);
-    const QString schemeItems[] = {QStringLiteral("двух элементная"),
-                                   QStringLiteral("трех элементная")};
+    const QString schemeItems[] = {tr("двух элементная"), tr("трех элементная")};
     for (int k = 0; k < 2; ++k) {
         auto* b = new QRadioButton(schemeItems[k], RGSchema);
         b->setObjectName(QStringLiteral("RGSchema%1").arg(k));
@@ -341,7 +341,7 @@ void RemoteIndicatorPage::BitBtnSaveClick() {
         }
     }
     if (!complete) {
-        messagebox::Show(QString::fromUtf8(kIncorrectInformation), this);
+        messagebox::Show(mainparamtext::Shown(kIncorrectInformation), this);
         return;
     }
     s.scheme = scheme();
