@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n
+  # lupdate and lrelease, and their CMake functions: the English texts are compiled at build time
+  qt6-l10n-tools qt6-tools-dev
   libmodbus-dev
   socat mbpoll
   xvfb xauth fonts-dejavu-core
