@@ -57,7 +57,8 @@ Option takeOption(QStringList& arguments) {
             if (i + 1 >= arguments.size()) {
                 option.language.reset();
                 option.error = QStringLiteral(
-                    "После --lang нужен язык: ru или en / --lang needs a language: ru or en");
+                    "После --lang нужен язык: укажите --lang ru или --lang en / "
+                    "--lang needs a language: use --lang ru or --lang en");
                 arguments.remove(i);
                 continue;
             }

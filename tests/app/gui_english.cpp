@@ -1,0 +1,188 @@
+// The window in English: with the English translation installed, no text the operator can see
+// on any page or tool window is still Russian, area by area.
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "app/language.h"
+#include "windowtour.h"
+
+namespace {
+
+// The language selector names each language in that language.
+const QStringList kBilingual = {QStringLiteral("Язык / Language"), QStringLiteral("Русский")};
+
+// Areas whose texts come from a branch not merged yet: expected to fail until then. Remove a
+// line once its translations are in translations/tervex_en.ts; an area that passes while still
+// listed fails as an unexpected pass.
+const QMap<QString, QString> kPending = {
+    {QStringLiteral("status line"), QStringLiteral("i18n-cli (link/)")},
+    {QStringLiteral("traffic monitor table"), QStringLiteral("i18n-cli (link/)")},
+    {QStringLiteral("measured values"), QStringLiteral("i18n-pages (measure/)")},
+    {QStringLiteral("indicator view"), QStringLiteral("i18n-pages (measure/)")},
+    {QStringLiteral("main parameters"), QStringLiteral("i18n-pages (settings/)")},
+    {QStringLiteral("metrology"), QStringLiteral("i18n-pages (calibration/)")},
+    {QStringLiteral("current outputs"), QStringLiteral("i18n-pages (calibration/)")},
+    {QStringLiteral("clock"), QStringLiteral("i18n-pages (settings/)")},
+    {QStringLiteral("remote indicator"), QStringLiteral("i18n-pages (settings/)")},
+    {QStringLiteral("current converter"), QStringLiteral("i18n-pages (settings/)")},
+    {QStringLiteral("information channel"), QStringLiteral("i18n-pages (measure/)")},
+    {QStringLiteral("trend window"), QStringLiteral("i18n-pages (measure/)")},
+    {QStringLiteral("journal button"), QStringLiteral("i18n-service (records/)")},
+    {QStringLiteral("journal window"), QStringLiteral("i18n-service (records/)")},
+};
+
+bool russian(const QString& text) {
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return cyrillic.match(text).hasMatch() && !kBilingual.contains(text.trimmed());
+}
+
+struct Seen {
+    QMap<QString, int> widgets;          // by area
+    QMap<QString, QSet<QString>> texts;  // every text seen, by area
+    QMap<QString, QSet<QString>> faults;
+};
+
+void note(Seen& seen, const QString& area, const QWidget* w, const char* what,
+          const QString& text) {
+    if (text.isEmpty())
+        return;
+    seen.texts[area].insert(text);
+    if (russian(text))
+        seen.faults[area].insert(QStringLiteral("%1 (%2) %3: \"%4\"")
+                                     .arg(w->objectName(),
+                                          QString::fromLatin1(w->metaObject()->className()),
+                                          QString::fromLatin1(what), text));
+}
+
+void modelTexts(Seen& seen, const QString& area, const QWidget* w,
+                const QAbstractItemModel* model) {
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        note(seen, area, w, "header", model->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < std::min(model->rowCount(), 100); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            note(seen, area, w, "item", model->index(r, c).data().toString());
+    }
+}
+
+void look(Seen& seen, QWidget* w) {
+    const QString area = tour::AreaOf(w);
+    seen.widgets[area] += 1;
+    if (w->isWindow())
+        note(seen, area, w, "window title", w->windowTitle());
+    note(seen, area, w, "tooltip", w->toolTip());
+    note(seen, area, w, "accessible name", w->accessibleName());
+    note(seen, area, w, "accessible description", w->accessibleDescription());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        note(seen, area, w, "text", l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        note(seen, area, w, "text", b->text());
+        if (auto* p = qobject_cast<QPushButton*>(w); p && p->menu()) {
+            for (QAction* a : p->menu()->actions())
+                note(seen, area, w, "menu item", a->text());
+        }
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        note(seen, area, w, "title", g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < c->count(); ++i)
+            note(seen, area, w, "item", c->itemText(i));
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        note(seen, area, w, "text", e->text());
+        note(seen, area, w, "placeholder", e->placeholderText());
+    }
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        note(seen, area, w, "special value", s->specialValueText());
+    if (auto* p = qobject_cast<QProgressBar*>(w))
+        note(seen, area, w, "text", p->text());
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        note(seen, area, w, "text", t->toPlainText());
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        note(seen, area, w, "text", t->toPlainText());
+    if (auto* v = qobject_cast<QAbstractItemView*>(w))
+        modelTexts(seen, area, w, v->model());
+    // A tab's text belongs with the page it shows.
+    if (auto* t = qobject_cast<QTabWidget*>(w)) {
+        for (int i = 0; i < t->count(); ++i) {
+            if (!t->isTabVisible(i))
+                continue;
+            const QString pageArea = tour::AreaOf(t->widget(i));
+            note(seen, pageArea, t, "tab", t->tabText(i));
+            note(seen, pageArea, t, "tab tooltip", t->tabToolTip(i));
+        }
+    }
+}
+
+}  // namespace
+
+class EnglishTest : public QObject {
+    Q_OBJECT
+  private:
+    Seen seen_;
+
+  private slots:
+    void initTestCase() {
+        QFile::remove(QStringLiteral("Tervex.ini"));
+        QVERIFY(language::install(*qApp, Language::English));
+        WindowBench b;
+        tour::Tour(b, [this] {
+            for (QWidget* window : tour::VisibleWindows()) {
+                for (QWidget* w : tour::VisibleWidgets(window))
+                    look(seen_, w);
+            }
+        });
+    }
+
+    // The walk reached the window's own texts in English, so it sees what it judges.
+    void walkSeesTheWindow() {
+        const QSet<QString>& window = seen_.texts.value(QStringLiteral("window"));
+        for (const char* text : {"Exit", "Traffic monitor", "Logical number:", "Find device",
+                                 "Auto poll", "   Device    ", "External devices", "none",
+                                 "Device settings and file", "Save device settings…"})
+            QVERIFY2(window.contains(QString::fromUtf8(text)), text);
+        QVERIFY(seen_.texts.value(QStringLiteral("traffic monitor"))
+                    .contains(QStringLiteral("Errors only")));
+        // The selector keeps its bilingual texts and is not taken for a fault.
+        QVERIFY(window.contains(QStringLiteral("Язык / Language")));
+    }
+
+    void noRussianText_data() {
+        QTest::addColumn<QString>("area");
+        for (const tour::Area& a : tour::Areas())
+            QTest::newRow(a.name) << QString::fromLatin1(a.name);
+        // Windows of no listed area would show here.
+        for (auto it = seen_.widgets.cbegin(); it != seen_.widgets.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("window ")))
+                QTest::newRow(qPrintable(it.key())) << it.key();
+        }
+    }
+    void noRussianText() {
+        QFETCH(QString, area);
+        if (seen_.widgets.value(area) == 0)
+            QSKIP("nothing of this area is shown");
+        QStringList faults(seen_.faults.value(area).cbegin(), seen_.faults.value(area).cend());
+        faults.sort();
+        if (kPending.contains(area))
+            QEXPECT_FAIL(
+                "",
+                qPrintable(QStringLiteral("texts of %1 not merged yet").arg(kPending.value(area))),
+                Continue);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(EnglishTest)
+#include "gui_english.moc"
