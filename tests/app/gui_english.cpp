@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "app/inifile.h"
 #include "app/language.h"
 #include "windowtour.h"
 
@@ -157,6 +158,34 @@ class EnglishTest : public QObject {
                     .contains(QStringLiteral("Errors only")));
         // The selector keeps its bilingual texts and is not taken for a fault.
         QVERIFY(window.contains(QStringLiteral("Язык / Language")));
+    }
+
+    // The selector stores the choice for the next start and says so once, in both languages;
+    // choosing the language in effect changes nothing but the file.
+    void selectorStoresForNextStart() {
+        QFile::remove(QStringLiteral("Tervex.ini"));
+        WindowBench b;
+        b.messages.take();
+        auto* selector = b.get<QComboBox>("ComboBoxLanguage");
+        QCOMPARE(selector->currentText(), QStringLiteral("English"));
+        const auto choose = [selector](int item) {
+            selector->setCurrentIndex(item);
+            emit selector->activated(item);
+        };
+        choose(selector->findText(QStringLiteral("Русский")));
+        const QStringList said = b.messages.take();
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said[0].contains(QStringLiteral("следующем запуске")));
+        QVERIFY(said[0].contains(QStringLiteral("next time")));
+        QCOMPARE(language::stored(IniFile()), std::optional(Language::Russian));
+        QCOMPARE(language::current(), Language::English);
+        choose(selector->findText(QStringLiteral("English")));
+        QCOMPARE(b.messages.take(), QStringList());
+        QCOMPARE(language::stored(IniFile()), std::optional(Language::English));
+        // Only the section of the language was written.
+        QFile ini(QStringLiteral("Tervex.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[Язык]\nЯзык=en\n"));
     }
 
     void noRussianText_data() {
