@@ -139,12 +139,26 @@ class EnglishTest : public QObject {
         QFile::remove(QStringLiteral("Tervex.ini"));
         QVERIFY(language::install(*qApp, Language::English));
         WindowBench b;
-        tour::Tour(b, [this] {
+        const auto visit = [this] {
             for (QWidget* window : tour::VisibleWindows()) {
                 for (QWidget* w : tour::VisibleWidgets(window))
                     look(seen_, w);
             }
-        });
+        };
+        tour::Tour(b, visit);
+        // A page kept out of sight (the clock's) still carries texts that must not stay
+        // Russian should it be shown.
+        b.showPage("PageControl1", "TStuning");
+        for (QTabWidget* tabs : b.form->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabVisible(i) || !tabs->isVisible())
+                    continue;
+                tabs->setTabVisible(i, true);
+                tabs->setCurrentIndex(i);
+                visit();
+                tabs->setTabVisible(i, false);
+            }
+        }
     }
 
     // The walk reached the window's own texts in English, so it sees what it judges.
