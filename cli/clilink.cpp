@@ -24,7 +24,10 @@ CliLink::CliLink(const LineTarget& target, QObject* parent)
 
     LinkEngine* e = engine_.get();
     connect(e, &LinkEngine::replyCompleted, this, [this] { finish(Failure::None); });
-    connect(e, &LinkEngine::exceptionReply, this, [this](quint8 code, const QString& text) {
+    // The signal's text is the one kept in records; the operator reads it in the program's
+    // language.
+    connect(e, &LinkEngine::exceptionReply, this, [this](quint8 code, const QString&) {
+        const QString text = ExceptionReplyDisplayText(code);
         outcome_.exceptionCode = code;
         outcome_.message = text.isEmpty()
                                ? tr("Устройство ответило исключением %1").arg(code)
@@ -40,8 +43,7 @@ CliLink::CliLink(const LineTarget& target, QObject* parent)
             return;
         }
         outcome_.message =
-            QString::fromUtf8(checksumSeen_ ? linktext::kChecksumError : linktext::kNoReply)
-                .trimmed();
+            LinkEngine::tr(checksumSeen_ ? linktext::kChecksumError : linktext::kNoReply).trimmed();
         finish(Failure::NoReply);
     });
     connect(e, &LinkEngine::errorReport, this, [this](const QString& text) { portError_ = text; });
@@ -119,7 +121,7 @@ Outcome CliLink::read(RequestCode code, quint16 start, quint16 count) {
     Outcome o = exchange(r, &LinkEngine::SendInquiry);
     if (o.ok() && o.reply.size() < 5 + 2 * count) {
         o.failure = Failure::NoReply;
-        o.message = QString::fromUtf8(linktext::kReceiveError).trimmed();
+        o.message = LinkEngine::tr(linktext::kReceiveError).trimmed();
     }
     return o;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/inifile.h"
+#include "cli/clilanguage.h"
 #include "cli/tervexcli.h"
 #include "link/eventloop.h"
 #include "records/writejournal.h"
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
     // Link diagnostics would mix with the messages; QT_LOGGING_RULES can bring them back.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("tervex.*=false"));
+
+    // The language of every text: --lang, else the system's locale; a --lang that is neither ru
+    // nor en leaves the system's and is refused by the tool with the other usage errors.
+    // TODO(i18n): cli::InstallLanguage is a stand-in for the shared helper of both programs.
+    const cli::LanguageArgument language = cli::FindLanguageArgument(QCoreApplication::arguments());
+    cli::InstallLanguage(language.language.value_or(cli::SystemLanguage()));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -16,6 +16,7 @@
 
 #include "app/inifile.h"
 #include "app/portsettings.h"
+#include "cli/clilanguage.h"
 #include "link/serialport.h"
 #include "measure/catalogue.h"
 #include "measure/measurementlog.h"
@@ -176,6 +177,15 @@ QString helpOf(const QCommandLineParser& p) {
     return first + text.mid(end);
 }
 
+// Taken before parsing (FindLanguageArgument); declared so that both parsers accept it.
+void addLanguageOption(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("lang"),
+                 TervexCli::tr("Язык сообщений и справки: ru или en. По умолчанию язык системы "
+                               "(английский, если язык системы английский, иначе русский). "
+                               "Вывод результатов от языка не зависит."),
+                 QStringLiteral("ru|en")});
+}
+
 void addLineOptions(QCommandLineParser& p) {
     p.addOption({{QStringLiteral("p"), QStringLiteral("port")},
                  TervexCli::tr("Порт: COMn, номер n (1-16) или путь к устройству. По умолчанию "
@@ -208,6 +218,12 @@ void addLineOptions(QCommandLineParser& p) {
 int TervexCli::run(const QStringList& args) {
     command_.clear();
     stop_ = false;
+    // main() has already chosen the language by it; a value it could not use is refused here.
+    const LanguageArgument language = FindLanguageArgument(args);
+    if (language.given && !language.language) {
+        return fail(kExitUsage,
+                    usageError(tr("Язык задаётся как ru или en: %1").arg(language.value)));
+    }
     static const std::array<Spec, 9> specs = {{
         {"read",
          QT_TRANSLATE_NOOP("TervexCli",
@@ -305,6 +321,7 @@ int TervexCli::run(const QStringList& args) {
     top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     top.addOption({{QStringLiteral("h"), QStringLiteral("help")}, tr("Показать эту справку.")});
     top.addOption({{QStringLiteral("v"), QStringLiteral("version")}, tr("Показать версию.")});
+    addLanguageOption(top);
     addLineOptions(top);
     top.addPositionalArgument(QStringLiteral("command"), tr("Команда (см. ниже)."),
                               tr("команда [параметры]"));
@@ -344,6 +361,7 @@ int TervexCli::runCommand(const Spec& spec, const QStringList& args) {
     QCommandLineParser p;
     p.setApplicationDescription(tr(spec.summary));
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, tr("Показать эту справку.")});
+    addLanguageOption(p);
     addLineOptions(p);
     if (spec.options)
         spec.options(p);
@@ -698,7 +716,7 @@ int TervexCli::cmdInfo(Context& c) {
     const std::optional<IndicatorSetup> setup =
         DecodeDisplayedParameterBlock(bytes(d.display), int(d.display.size()));
     if (!m || !setup)
-        return fail(kExitLink, QString::fromUtf8(linktext::kReceiveError));
+        return fail(kExitLink, LinkEngine::tr(linktext::kReceiveError));
     const quint8* w = bytes(d.main);
     const quint16 brightness = WordAt(w, int(MainWord::Brightness));
     const quint16 parity = WordAt(w, int(MainWord::Parity));
@@ -1211,7 +1229,7 @@ int TervexCli::cmdRestore(Context& c) {
         transfer, link, [&] { return transfer.restore(*file, items); }, cancel_);
 
     for (devicesettings::Item item : items) {
-        const bool written = r.written.contains(devicesettings::ItemName(item));
+        const bool written = r.writtenItems.contains(item);
         out_ << (written ? "written" : "not-written") << '\t' << itemKey(item) << '\n';
         if (!journal_)
             continue;

@@ -287,7 +287,7 @@ void LinkEngine::countChecksumError() {
     emit checksumError();
     ++stats_.crcErrors;
     emit counterChanged(LinkCounter::CrcErrors);
-    emit statusText(QString::fromUtf8(linktext::kChecksumError));
+    emit statusText(tr(linktext::kChecksumError));
     raiseProcedureFailures();
     // Whatever made the reply look like an exception (a noise byte) is gone with it: the
     // next bytes are awaited at the request's own length.
@@ -342,7 +342,7 @@ void LinkEngine::ComPortTriggerAvail(int count) {
     const int length = std::clamp(count, 0, kReplyBufferSize);
     bool readOk = port_->getBlock(replyBuffer_.data(), length);
     if (!readOk)
-        notify(QString::fromUtf8(linktext::kReceiveError));
+        notify(tr(linktext::kReceiveError));
     qCDebug(lcFrames) << "rx" << hex(replyBuffer_.data(), length);
     if (isSignalConnected(QMetaMethod::fromSignal(&LinkEngine::frameReceived)))
         emit frameReceived(QByteArray(reinterpret_cast<const char*>(replyBuffer_.data()), length));
@@ -375,7 +375,7 @@ void LinkEngine::ComPortTriggerAvail(int count) {
     const bool taken = dispatch(replyBuffer_.data(), length);
     procedures_->ProcedureFailures = 0;
     emit replyCompleted();
-    emit statusText(QString::fromUtf8(taken ? linktext::kSuccess : linktext::kNotHandled));
+    emit statusText(tr(taken ? linktext::kSuccess : linktext::kNotHandled));
     lamp1_.setVisible(false);
     lamp2_.setVisible(false);
     lamp3_.setLit(false);
@@ -396,14 +396,14 @@ void LinkEngine::handleException() {
     const QString text = ExceptionReplyText(exceptionCode);
     emit exceptionReply(exceptionCode, text);
     if (!text.isEmpty())
-        notify(text);
+        notify(ExceptionReplyDisplayText(exceptionCode));
 }
 
 void LinkEngine::TimerWaitAnswTimer() {
     ExchangeScope scope(exchangeDepth_, [this] { flushNotices(); });
     const quint64 sendsBefore = sends_;
     timerWaitAnsw_->setEnabled(false);
-    emit statusText(QString::fromUtf8(linktext::kNoReply));
+    emit statusText(tr(linktext::kNoReply));
     ++stats_.unanswered;
     emit counterChanged(LinkCounter::Unanswered);
     closeExchange(sendsBefore, true);

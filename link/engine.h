@@ -214,19 +214,23 @@ class LinkEngine : public QObject {
     LampState lamp1_, lamp2_, lamp3_;
 };
 
-// Link texts shown to the operator.
+// Link texts shown to the operator: Russian source texts of the context "LinkEngine", shown
+// through LinkEngine::tr.
 namespace linktext {
-inline const char* const kSuccess = "  Операция завершена успешно";
-inline const char* const kChecksumError = "  Ошибка контрольной суммы !";
-inline const char* const kNoReply = "  Нет ответа от устройства !";
+inline const char* const kSuccess = QT_TRANSLATE_NOOP("LinkEngine", "  Операция завершена успешно");
+inline const char* const kChecksumError =
+    QT_TRANSLATE_NOOP("LinkEngine", "  Ошибка контрольной суммы !");
+inline const char* const kNoReply = QT_TRANSLATE_NOOP("LinkEngine", "  Нет ответа от устройства !");
 // A reply that no page took (its request named no sender and several pages handle its code).
-inline const char* const kNotHandled = "  Ответ получен, но не обработан !";
-inline const char* const kReceiveError = " Ошибка приема информации !";
+inline const char* const kNotHandled =
+    QT_TRANSLATE_NOOP("LinkEngine", "  Ответ получен, но не обработан !");
+inline const char* const kReceiveError =
+    QT_TRANSLATE_NOOP("LinkEngine", " Ошибка приема информации !");
 // The report of a number field that does not hold a number when a request needs it.
 inline QString NotANumber(const QString& text) {
-    return QStringLiteral("«%1» не является целым числом. Запрос не отправлен.").arg(text);
+    return LinkEngine::tr("«%1» не является целым числом. Запрос не отправлен.").arg(text);
 }
 inline QString NoAddress() {
-    return QStringLiteral("Логический номер устройства не задан (0). Запрос не отправлен.");
+    return LinkEngine::tr("Логический номер устройства не задан (0). Запрос не отправлен.");
 }
 }  // namespace linktext

@@ -57,17 +57,15 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     }
     if (!port_.isOpen() || lost_)
         return;
-    const QString reason =
-        error == QSerialPort::ResourceError
-            ? QStringLiteral("устройство отключено или линия закрыта")
-            : QStringLiteral("ошибка ввода-вывода (%1)").arg(port_.errorString());
+    const QString reason = error == QSerialPort::ResourceError
+                               ? tr("устройство отключено или линия закрыта")
+                               : tr("ошибка ввода-вывода (%1)").arg(port_.errorString());
     // Marked first: closing a dead device raises further errors, which end here.
     lost_ = true;
     quietFailure_ = false;
     closeNow();
-    error_ = QStringLiteral(
-                 "COM%1 (%2): связь с портом потеряна: %3. Порт будет открыт снова "
-                 "при следующем обращении.")
+    error_ = tr("COM%1 (%2): связь с портом потеряна: %3. Порт будет открыт снова "
+                "при следующем обращении.")
                  .arg(comNumber_)
                  .arg(devicePath(), reason);
     qCWarning(lcPort) << error_;
@@ -81,10 +79,10 @@ QString QtSerialPort::devicePath() const {
 void QtSerialPort::fail(const QString& what) {
     QString reason = port_.errorString();
     if (port_.error() == QSerialPort::PermissionError) {
-        reason += QStringLiteral(
-            ". Нет прав на устройство: добавьте пользователя в группу dialout и войдите заново");
+        reason +=
+            tr(". Нет прав на устройство: добавьте пользователя в группу dialout и войдите заново");
     } else if (port_.error() == QSerialPort::DeviceNotFoundError) {
-        reason += QStringLiteral(". Устройство не найдено");
+        reason += tr(". Устройство не найдено");
     }
     error_ = QStringLiteral("COM%1 (%2): %3: %4").arg(comNumber_).arg(devicePath(), what, reason);
     qCWarning(lcPort) << error_;
@@ -94,7 +92,7 @@ bool QtSerialPort::ensureOpen() {
     if (port_.isOpen())
         return true;
     if (comNumber_ <= 0) {
-        error_ = QStringLiteral("Порт не выбран");
+        error_ = tr("Порт не выбран");
         return false;
     }
     port_.setPortName(QFileInfo(devicePath()).canonicalFilePath().isEmpty()
@@ -109,18 +107,16 @@ bool QtSerialPort::ensureOpen() {
         if (lost_) {
             // Still gone: the loss was reported once; every further try fails quietly.
             quietFailure_ = true;
-            error_ = QStringLiteral("COM%1 (%2): устройство недоступно")
-                         .arg(comNumber_)
-                         .arg(devicePath());
+            error_ = tr("COM%1 (%2): устройство недоступно").arg(comNumber_).arg(devicePath());
             return false;
         }
-        fail(QStringLiteral("не удалось открыть порт"));
+        fail(tr("не удалось открыть порт"));
         return false;
     }
     // Settings are applied again on the open device, where a refusal becomes visible.
     if (!port_.setBaudRate(baud_) || !port_.setParity(toQtParity(parity_)) ||
         !port_.setDataBits(QSerialPort::DataBits(dataBits_))) {
-        fail(QStringLiteral("порт не принял настройки"));
+        fail(tr("порт не принял настройки"));
         port_.close();
         return false;
     }
@@ -162,8 +158,7 @@ bool QtSerialPort::setBaud(int baud) {
     if (!port_.isOpen())
         return true;
     drainOutput();
-    return applySetting(port_.setBaudRate(baud),
-                        QStringLiteral("скорость %1 не установлена").arg(baud));
+    return applySetting(port_.setBaudRate(baud), tr("скорость %1 не установлена").arg(baud));
 }
 
 bool QtSerialPort::setParity(int parity) {
@@ -171,8 +166,8 @@ bool QtSerialPort::setParity(int parity) {
     if (!port_.isOpen())
         return true;
     drainOutput();
-    const bool ok = applySetting(port_.setParity(toQtParity(parity)),
-                                 QStringLiteral("контроль четности не установлен"));
+    const bool ok =
+        applySetting(port_.setParity(toQtParity(parity)), tr("контроль четности не установлен"));
     if (ok && parity == 0)
         clearOddFlag();
     return ok;
@@ -196,7 +191,7 @@ bool QtSerialPort::setDataBits(int bits) {
         return true;
     drainOutput();
     return applySetting(port_.setDataBits(QSerialPort::DataBits(bits)),
-                        QStringLiteral("число бит данных не установлено"));
+                        tr("число бит данных не установлено"));
 }
 
 bool QtSerialPort::setStopBits(int bits) {
@@ -205,7 +200,7 @@ bool QtSerialPort::setStopBits(int bits) {
         return true;
     drainOutput();
     return applySetting(port_.setStopBits(bits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
-                        QStringLiteral("число стоп-бит не установлено"));
+                        tr("число стоп-бит не установлено"));
 }
 
 // Every block this program queues is a whole frame that must go out complete, so there is
@@ -219,7 +214,7 @@ bool QtSerialPort::putBlock(const quint8* data, int length) {
         return false;
     const qint64 written = port_.write(reinterpret_cast<const char*>(data), length);
     if (written != length) {
-        fail(QStringLiteral("ошибка передачи"));
+        fail(tr("ошибка передачи"));
         return false;
     }
     // QSerialPort only queues; the frame must be on the line now, not when the event loop
@@ -279,7 +274,7 @@ bool QtSerialPort::getBlock(quint8* buffer, int count) {
     if (!ensureOpen())
         return false;
     if (port_.bytesAvailable() < count) {
-        error_ = QStringLiteral("нет %1 байт во входном буфере").arg(count);
+        error_ = tr("нет %1 байт во входном буфере").arg(count);
         return false;
     }
     return port_.read(reinterpret_cast<char*>(buffer), count) == count;

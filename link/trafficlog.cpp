@@ -13,14 +13,6 @@
 
 namespace {
 
-// The request of a time-out was built here; only a wrong checksum on it would be news.
-QString withoutRightChecksum(QString text) {
-    const QString right = QStringLiteral(", КС верна");
-    if (text.endsWith(right))
-        text.chop(right.size());
-    return text;
-}
-
 // Values of a read reply or block write beyond these are left out of the line; the hex
 // column holds them all.
 constexpr int kWordsShown = 4;
@@ -34,7 +26,7 @@ QString hex16(quint16 v) {
 }
 
 QString registerText(quint16 reg) {
-    return QStringLiteral("рег. 0x%1 (%2)").arg(hex16(reg)).arg(reg);
+    return TrafficLogModel::tr("рег. 0x%1 (%2)").arg(hex16(reg)).arg(reg);
 }
 
 QString wordsText(const quint8* p, int available) {
@@ -52,15 +44,15 @@ QString functionName(quint8 function) {
     switch (function) {
         case 3:
         case 4:
-            return QStringLiteral("ф. 0%1 чтение").arg(function);
+            return TrafficLogModel::tr("ф. 0%1 чтение").arg(function);
         case 6:
-            return QStringLiteral("ф. 06 запись");
+            return TrafficLogModel::tr("ф. 06 запись");
         case 16:
-            return QStringLiteral("ф. 10 запись блока");
+            return TrafficLogModel::tr("ф. 10 запись блока");
         default:
             if (function & 0x80)
-                return QStringLiteral("ф. %1 исключение").arg(hex16(function).right(2));
-            return QStringLiteral("ф. %1 неизвестная").arg(hex16(function).right(2));
+                return TrafficLogModel::tr("ф. %1 исключение").arg(hex16(function).right(2));
+            return TrafficLogModel::tr("ф. %1 неизвестная").arg(hex16(function).right(2));
     }
 }
 
@@ -72,14 +64,14 @@ int describeFields(const quint8* p, int body, FrameDirection direction, QStringL
     auto need = [&](int n) {
         if (body >= n)
             return true;
-        parts << QStringLiteral("неполный кадр");
+        parts << TrafficLogModel::tr("неполный кадр");
         return false;
     };
     if (function & 0x80) {
         if (!need(3))
             return -1;
-        const QString text = ExceptionReplyText(p[2]).trimmed();
-        parts << QStringLiteral("код %1%2")
+        const QString text = ExceptionReplyDisplayText(p[2]).trimmed();
+        parts << TrafficLogModel::tr("код %1%2")
                      .arg(QString::asprintf("%02X", p[2]))
                      .arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text);
         return 3;
@@ -90,16 +82,17 @@ int describeFields(const quint8* p, int body, FrameDirection direction, QStringL
             if (direction == FrameDirection::Request) {
                 if (!need(6))
                     return -1;
-                parts << registerText(wordAt(p, 2)) << QStringLiteral("кол. %1").arg(wordAt(p, 4));
+                parts << registerText(wordAt(p, 2))
+                      << TrafficLogModel::tr("кол. %1").arg(wordAt(p, 4));
                 return 6;
             } else {
                 if (!need(3))
                     return -1;
                 const int count = p[2];
                 const int present = body - 3;
-                QString text = QStringLiteral("байт %1").arg(count);
+                QString text = TrafficLogModel::tr("байт %1").arg(count);
                 if (present < count)
-                    text += QStringLiteral(" (в кадре %1)").arg(present);
+                    text += TrafficLogModel::tr(" (в кадре %1)").arg(present);
                 const QString words = wordsText(p + 3, std::min(count, present));
                 if (!words.isEmpty())
                     text += QStringLiteral(": ") + words;
@@ -115,7 +108,7 @@ int describeFields(const quint8* p, int body, FrameDirection direction, QStringL
         case 16:
             if (!need(6))
                 return -1;
-            parts << registerText(wordAt(p, 2)) << QStringLiteral("кол. %1").arg(wordAt(p, 4));
+            parts << registerText(wordAt(p, 2)) << TrafficLogModel::tr("кол. %1").arg(wordAt(p, 4));
             if (direction == FrameDirection::Reply)
                 return 6;
             {
@@ -123,9 +116,9 @@ int describeFields(const quint8* p, int body, FrameDirection direction, QStringL
                     return -1;
                 const int count = p[6];
                 const int present = body - 7;
-                QString text = QStringLiteral("байт %1").arg(count);
+                QString text = TrafficLogModel::tr("байт %1").arg(count);
                 if (present < count)
-                    text += QStringLiteral(" (в кадре %1)").arg(present);
+                    text += TrafficLogModel::tr(" (в кадре %1)").arg(present);
                 const QString words = wordsText(p + 7, std::min(count, present));
                 if (!words.isEmpty())
                     text += QStringLiteral(": ") + words;
@@ -149,28 +142,39 @@ QString FrameHex(const QByteArray& frame) {
     return QString::fromLatin1(frame.toHex(' ').toUpper());
 }
 
-QString DescribeFrame(const QByteArray& frame, FrameDirection direction) {
+namespace {
+
+// `rightChecksum`: whether a right checksum is mentioned. The request of a time-out was built
+// here; only a wrong checksum on it would be news.
+QString describe(const QByteArray& frame, FrameDirection direction, bool rightChecksum) {
     const int n = int(std::min<qsizetype>(frame.size(), 0xFFFF));
     if (n == 0)
-        return QStringLiteral("пустой кадр");
+        return TrafficLogModel::tr("пустой кадр");
     if (n < 4)
-        return QStringLiteral("короткий кадр: %1 байт").arg(n);
+        return TrafficLogModel::tr("короткий кадр: %1 байт").arg(n);
     const auto* p = reinterpret_cast<const quint8*>(frame.constData());
     const int body = n - 2;
     QStringList parts;
-    parts << QStringLiteral("адр. %1").arg(p[0]) << functionName(p[1]);
+    parts << TrafficLogModel::tr("адр. %1").arg(p[0]) << functionName(p[1]);
     const int used = describeFields(p, body, direction, parts);
     if (used >= 0 && used < body)
-        parts << QStringLiteral("лишних байт: %1").arg(body - used);
+        parts << TrafficLogModel::tr("лишних байт: %1").arg(body - used);
     if (ModbusCrc16(p, quint16(n)) == 0) {
-        parts << QStringLiteral("КС верна");
+        if (rightChecksum)
+            parts << TrafficLogModel::tr("КС верна");
     } else {
         const quint16 crc = ModbusCrc16(p, quint16(body));
-        parts << QStringLiteral("КС неверна (в кадре %1, верная %2)")
+        parts << TrafficLogModel::tr("КС неверна (в кадре %1, верная %2)")
                      .arg(QString::asprintf("%02X %02X", p[body], p[body + 1]),
                           QString::asprintf("%02X %02X", crc >> 8, crc & 0xFF));
     }
     return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString DescribeFrame(const QByteArray& frame, FrameDirection direction) {
+    return describe(frame, direction, true);
 }
 
 bool IsErrorKind(TrafficKind kind) {
@@ -382,20 +386,20 @@ QString TrafficLogModel::ColumnText(const TrafficLine& line, int column) {
                 case TrafficKind::BadChecksum:
                     // A right checksum was turned down for its length or byte count.
                     return (FrameChecksumRight(line.frame)
-                                ? QStringLiteral("не принят (длина не та, что ждали): ")
-                                : QStringLiteral("не принят: ")) +
+                                ? tr("не принят (длина не та, что ждали): ")
+                                : tr("не принят: ")) +
                            DescribeFrame(line.frame, FrameDirection::Reply);
                 case TrafficKind::Timeout:
-                    return line.request.isEmpty() ? QStringLiteral("нет ответа")
-                                                  : QStringLiteral("нет ответа на: ") +
-                                                        withoutRightChecksum(DescribeFrame(
-                                                            line.request, FrameDirection::Request));
+                    return line.request.isEmpty()
+                               ? tr("нет ответа")
+                               : tr("нет ответа на: ") +
+                                     describe(line.request, FrameDirection::Request, false);
                 case TrafficKind::SendFailed:
-                    return QStringLiteral("не отправлен: ") +
+                    return tr("не отправлен: ") +
                            DescribeFrame(line.frame, FrameDirection::Request);
                 case TrafficKind::ChannelPacket:
                 case TrafficKind::ChannelError:
-                    return QStringLiteral("канал: ") + line.note;
+                    return tr("канал: ") + line.note;
             }
             return {};
         case ReplyColumn:
@@ -448,15 +452,15 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
         return section + 1;
     switch (section) {
         case TimeColumn:
-            return QStringLiteral("Время");
+            return tr("Время");
         case DirectionColumn:
-            return QStringLiteral("Напр.");
+            return tr("Напр.");
         case FrameColumn:
-            return QStringLiteral("Кадр");
+            return tr("Кадр");
         case DecodedColumn:
-            return QStringLiteral("Расшифровка");
+            return tr("Расшифровка");
         case ReplyColumn:
-            return QStringLiteral("Ответ, мс");
+            return tr("Ответ, мс");
         default:
             return {};
     }
@@ -486,7 +490,7 @@ bool TrafficLogModel::saveToFile(const QString& path, QString* error) {
     QSaveFile file(path);
     auto fail = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Журнал обмена не сохранён в файл «%1»: %2").arg(path, reason);
+            *error = tr("Журнал обмена не сохранён в файл «%1»: %2").arg(path, reason);
         return false;
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -1,5 +1,6 @@
 #include "records/calibrationrecord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -62,19 +63,21 @@ QDateTime timeOf(const QJsonValue& v) {
 QString EndCauseText(EndCause cause) {
     switch (cause) {
         case EndCause::Button:
-            return QStringLiteral("кнопка «Стоп»");
+            return QCoreApplication::translate("CalibrationReport", "кнопка «Стоп»");
         case EndCause::PageChange:
-            return QStringLiteral("переход на другую страницу");
+            return QCoreApplication::translate("CalibrationReport", "переход на другую страницу");
         case EndCause::FifthFailure:
-            return QStringLiteral("пять неудачных обменов подряд");
+            return QCoreApplication::translate("CalibrationReport",
+                                               "пять неудачных обменов подряд");
         case EndCause::DeviceLeftMode:
-            return QStringLiteral("прибор вышел из режима коррекции");
+            return QCoreApplication::translate("CalibrationReport",
+                                               "прибор вышел из режима коррекции");
         case EndCause::WindowClosed:
-            return QStringLiteral("закрытие окна программы");
+            return QCoreApplication::translate("CalibrationReport", "закрытие окна программы");
         case EndCause::Unknown:
             break;
     }
-    return QStringLiteral("неизвестно");
+    return QCoreApplication::translate("CalibrationReport", "неизвестно");
 }
 
 int ReportRow::confirmedTrims() const {
@@ -104,22 +107,23 @@ RowVerdict Verdict(const ReportRow& row, double tolerancePercent) {
 QString VerdictText(RowVerdict verdict) {
     switch (verdict) {
         case RowVerdict::Pass:
-            return QStringLiteral("годен");
+            return QCoreApplication::translate("CalibrationReport", "годен");
         case RowVerdict::Fail:
-            return QStringLiteral("не годен");
+            return QCoreApplication::translate("CalibrationReport", "не годен");
         case RowVerdict::NoReading:
-            return QStringLiteral("сохранено, нет показаний");
+            return QCoreApplication::translate("CalibrationReport", "сохранено, нет показаний");
         case RowVerdict::NotSaved:
-            return QStringLiteral("не сохранено в приборе");
+            return QCoreApplication::translate("CalibrationReport", "не сохранено в приборе");
         case RowVerdict::NotCalibrated:
-            return QStringLiteral("не калибровалось");
+            return QCoreApplication::translate("CalibrationReport", "не калибровалось");
     }
     return {};
 }
 
 QString CalibrationReport::kindText() const {
-    return kind == SessionKind::Metrology ? QStringLiteral("Метрологическая калибровка")
-                                          : QStringLiteral("Калибровка токовых выходов");
+    return kind == SessionKind::Metrology
+               ? QCoreApplication::translate("CalibrationReport", "Метрологическая калибровка")
+               : QCoreApplication::translate("CalibrationReport", "Калибровка токовых выходов");
 }
 
 bool CalibrationReport::failed() const {
@@ -133,14 +137,17 @@ bool CalibrationReport::cancelled() const {
 
 QString CalibrationReport::statusText() const {
     if (failed())
-        return QStringLiteral("ПРЕРВАНА (%1)").arg(EndCauseText(endCause));
+        return QCoreApplication::translate("CalibrationReport", "ПРЕРВАНА (%1)")
+            .arg(EndCauseText(endCause));
     if (cancelled())
-        return QStringLiteral("ОТМЕНЕНА: калибровка не сохранена в приборе");
+        return QCoreApplication::translate("CalibrationReport",
+                                           "ОТМЕНЕНА: калибровка не сохранена в приборе");
     for (const ReportRow& r : rows) {
         if (Verdict(r, 100.0) == RowVerdict::NotSaved)
-            return QStringLiteral("Завершена, часть изменений не сохранена в приборе");
+            return QCoreApplication::translate("CalibrationReport",
+                                               "Завершена, часть изменений не сохранена в приборе");
     }
-    return QStringLiteral("Завершена, сохранена в приборе");
+    return QCoreApplication::translate("CalibrationReport", "Завершена, сохранена в приборе");
 }
 
 QJsonObject CalibrationReport::toJson() const {
@@ -258,7 +265,8 @@ std::optional<CalibrationReport> CalibrationReport::fromJson(const QJsonObject& 
 QString SaveReportJson(const CalibrationReport& report, const QString& directory, QString* error) {
     if (!QDir().mkpath(directory)) {
         if (error)
-            *error = QStringLiteral("Не удалось создать папку отчетов «%1».")
+            *error = QCoreApplication::translate("CalibrationReport",
+                                                 "Не удалось создать папку отчетов «%1».")
                          .arg(QDir::toNativeSeparators(directory));
         return {};
     }
@@ -275,7 +283,8 @@ QString SaveReportJson(const CalibrationReport& report, const QString& directory
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(report.toJson()).toJson()) < 0 ||
         !f.commit()) {
         if (error)
-            *error = QStringLiteral("Не удалось записать отчет «%1»: %2")
+            *error = QCoreApplication::translate("CalibrationReport",
+                                                 "Не удалось записать отчет «%1»: %2")
                          .arg(QDir::toNativeSeparators(path), f.errorString());
         return {};
     }
@@ -286,7 +295,8 @@ std::optional<CalibrationReport> LoadReportJson(const QString& path, QString* er
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Не удалось прочитать файл «%1»: %2")
+            *error = QCoreApplication::translate("CalibrationReport",
+                                                 "Не удалось прочитать файл «%1»: %2")
                          .arg(QDir::toNativeSeparators(path), f.errorString());
         return std::nullopt;
     }
@@ -296,7 +306,8 @@ std::optional<CalibrationReport> LoadReportJson(const QString& path, QString* er
     if (doc.isObject())
         r = CalibrationReport::fromJson(doc.object());
     if (!r && error)
-        *error = QStringLiteral("Файл «%1» не является отчетом о калибровке.")
+        *error = QCoreApplication::translate("CalibrationReport",
+                                             "Файл «%1» не является отчетом о калибровке.")
                      .arg(QDir::toNativeSeparators(path));
     return r;
 }

@@ -70,7 +70,7 @@ QString RecordsGroup::reportDirectory() const {
 
 QPushButton* RecordsGroup::addButton(QPushButton* neighbour) {
     auto* strip = neighbour->parentWidget();
-    auto* button = new QPushButton(QStringLiteral("Журнал записей"), strip);
+    auto* button = new QPushButton(tr("Журнал записей"), strip);
     button->setObjectName(QStringLiteral("BitBtnWriteJournal"));
     if (auto* row = qobject_cast<QBoxLayout*>(strip->layout()))
         row->insertWidget(row->indexOf(neighbour) + 1, button);
@@ -138,9 +138,8 @@ void RecordsGroup::showReport(const CalibrationReport& report) {
 }
 
 void RecordsGroup::openKeptReport() {
-    const QString path =
-        QFileDialog::getOpenFileName(window_.get(), QStringLiteral("Открыть отчет"),
-                                     reportDirectory(), QStringLiteral("Отчеты (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(window_.get(), tr("Открыть отчет"),
+                                                      reportDirectory(), tr("Отчеты (*.json)"));
     if (path.isEmpty())
         return;
     QString error;

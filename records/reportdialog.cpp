@@ -24,7 +24,7 @@ constexpr double kDefaultTolerance = 0.5;
 
 ReportDialog::ReportDialog(IniFile* ini, QWidget* parent) : QDialog(parent), ini_(ini) {
     setObjectName(QStringLiteral("ReportDialog"));
-    setWindowTitle(QStringLiteral("Отчет"));
+    setWindowTitle(tr("Отчет"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
     laboratory_ = new QLineEdit(this);
@@ -53,13 +53,13 @@ ReportDialog::ReportDialog(IniFile* ini, QWidget* parent) : QDialog(parent), ini
     preview_->setObjectName(QStringLiteral("ReportPreview"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Лаборатория:"), laboratory_);
-    form->addRow(QStringLiteral("Оператор:"), operator_);
-    form->addRow(QStringLiteral("Допуск:"), tolerance_);
+    form->addRow(tr("Лаборатория:"), laboratory_);
+    form->addRow(tr("Оператор:"), operator_);
+    form->addRow(tr("Допуск:"), tolerance_);
     auto* buttons = new QDialogButtonBox(this);
-    auto* save = buttons->addButton(QStringLiteral("Сохранить PDF…"), QDialogButtonBox::AcceptRole);
+    auto* save = buttons->addButton(tr("Сохранить PDF…"), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("BitBtnSaveReport"));
-    auto* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+    auto* close = buttons->addButton(tr("Закрыть"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("BitBtnCloseReport"));
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
@@ -103,13 +103,13 @@ QString ReportDialog::savePdf(const QString& path) {
 
 void ReportDialog::chooseAndSave() {
     const QString suggested =
-        QStringLiteral("отчет-%1%2.pdf")
+        tr("отчет-%1%2.pdf")
             .arg(report_.deviceNumber ? QString::number(*report_.deviceNumber) + u'-' : QString(),
                  report_.start.toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    const QString path =
-        choose_ ? choose_(this, suggested)
-                : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), suggested,
-                                               QStringLiteral("PDF (*.pdf)"));
+    const QString path = choose_
+                             ? choose_(this, suggested)
+                             : QFileDialog::getSaveFileName(this, tr("Сохранить отчет"), suggested,
+                                                            QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     const QString error = savePdf(path);

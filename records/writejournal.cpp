@@ -1,5 +1,6 @@
 #include "records/writejournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -138,7 +139,8 @@ QList<JournalEntry> WriteJournal::ReadAll(const QString& directory, QString* err
         QFile f(QDir(directory).filePath(name));
         if (!f.open(QIODevice::ReadOnly)) {
             if (error)
-                *error = QStringLiteral("Не удалось прочитать файл «%1»: %2")
+                *error = QCoreApplication::translate("WriteJournal",
+                                                     "Не удалось прочитать файл «%1»: %2")
                              .arg(LineAppender::Shown(f.fileName()), f.errorString());
             continue;
         }
@@ -169,11 +171,14 @@ bool WriteJournal::append(const JournalEntry& entry) {
         file_.close();
         if (!QDir().mkpath(directory_)) {
             ok = false;
-            error_ = QStringLiteral("Не удалось создать папку журнала записей «%1».")
+            error_ = QCoreApplication::translate("WriteJournal",
+                                                 "Не удалось создать папку журнала записей «%1».")
                          .arg(LineAppender::Shown(directory_));
         } else if (!file_.open(path, HeaderLine(),
-                               QStringLiteral("Файл «%1» не является журналом записей: его первая "
-                                              "строка не совпадает с заголовком журнала."))) {
+                               QCoreApplication::translate(
+                                   "WriteJournal",
+                                   "Файл «%1» не является журналом записей: его первая "
+                                   "строка не совпадает с заголовком журнала."))) {
             ok = false;
             error_ = file_.errorString();
         }

@@ -24,9 +24,18 @@ using records::JournalEntry;
 
 namespace {
 
+// The window's captions of the journal's columns; the file's own header stays as written.
 const char* const kHeaders[WriteJournalWindow::kColumnCount] = {
-    "Время",   "Порт",     "Настройки", "Лог. номер", "Номер прибора",
-    "Регистр", "Параметр", "Было",      "Стало",      "Результат"};
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Время"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Порт"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Настройки"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Лог. номер"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Номер прибора"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Регистр"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Параметр"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Было"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Стало"),
+    QT_TRANSLATE_NOOP("WriteJournalWindow", "Результат")};
 
 }  // namespace
 
@@ -56,13 +65,13 @@ bool JournalFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePar
 WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
     : QWidget(parent, Qt::Window), directory_(std::move(directory)) {
     setObjectName(QStringLiteral("WriteJournal"));
-    setWindowTitle(QStringLiteral("Журнал записей"));
+    setWindowTitle(tr("Журнал записей"));
     // Closing the main window ends the program even while the journal is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
     model_ = new QStandardItemModel(0, kColumnCount, this);
     for (int c = 0; c < kColumnCount; ++c)
-        model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kHeaders[c]));
+        model_->setHeaderData(c, Qt::Horizontal, tr(kHeaders[c]));
     filter_ = new JournalFilter(this);
     filter_->setSourceModel(model_);
 
@@ -80,9 +89,11 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(
         0, fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
-    for (int c : {1, 3, 4})
-        table_->setColumnWidth(
-            c, fontMetrics().horizontalAdvance(QString::fromUtf8(kHeaders[c])) + 16);
+    // As wide as the caption, in whatever language, or the widest value the column holds.
+    for (auto [c, widest] : {std::pair{1, "COM16"}, std::pair{3, "247"}, std::pair{4, "65535"}})
+        table_->setColumnWidth(c, std::max(fontMetrics().horizontalAdvance(tr(kHeaders[c])),
+                                           fontMetrics().horizontalAdvance(QLatin1String(widest))) +
+                                      16);
     table_->setColumnWidth(2, fontMetrics().horizontalAdvance(QStringLiteral("38400 8N1")) + 16);
     table_->setColumnWidth(5, fontMetrics().horizontalAdvance(QStringLiteral("00000–00000")) + 16);
     table_->setColumnWidth(
@@ -93,8 +104,8 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
 
     device_ = new QComboBox(this);
     device_->setObjectName(QStringLiteral("ComboBoxJournalDevice"));
-    device_->addItem(QStringLiteral("все приборы"));
-    byDate_ = new QCheckBox(QStringLiteral("за период с"), this);
+    device_->addItem(tr("все приборы"));
+    byDate_ = new QCheckBox(tr("за период с"), this);
     byDate_->setObjectName(QStringLiteral("CheckBoxJournalDates"));
     from_ = new QDateEdit(QDate::currentDate().addDays(-30), this);
     from_->setObjectName(QStringLiteral("DateJournalFrom"));
@@ -105,24 +116,24 @@ WriteJournalWindow::WriteJournalWindow(QString directory, QWidget* parent)
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         e->setEnabled(false);
     }
-    auto* copy = new QPushButton(QStringLiteral("Копировать"), this);
+    auto* copy = new QPushButton(tr("Копировать"), this);
     copy->setObjectName(QStringLiteral("journalCopy"));
-    auto* save = new QPushButton(QStringLiteral("Сохранить…"), this);
+    auto* save = new QPushButton(tr("Сохранить…"), this);
     save->setObjectName(QStringLiteral("journalSave"));
-    auto* reloadButton = new QPushButton(QStringLiteral("Обновить"), this);
+    auto* reloadButton = new QPushButton(tr("Обновить"), this);
     reloadButton->setObjectName(QStringLiteral("journalReload"));
-    auto* reports = new QPushButton(QStringLiteral("Отчеты…"), this);
+    auto* reports = new QPushButton(tr("Отчеты…"), this);
     reports->setObjectName(QStringLiteral("journalReports"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("journalStatus"));
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Прибор:"), this));
+    bar->addWidget(new QLabel(tr("Прибор:"), this));
     bar->addWidget(device_);
     bar->addSpacing(12);
     bar->addWidget(byDate_);
     bar->addWidget(from_);
-    bar->addWidget(new QLabel(QStringLiteral("по"), this));
+    bar->addWidget(new QLabel(tr("по"), this));
     bar->addWidget(to_);
     bar->addStretch(1);
     bar->addWidget(reloadButton);
@@ -163,9 +174,10 @@ void WriteJournalWindow::reload() {
 }
 
 void WriteJournalWindow::noteDevice(const QString& device) {
-    const QString item = device.isEmpty() ? QString::fromUtf8(kNoDevice) : device;
-    if (device_->findText(item) < 0)
-        device_->addItem(item);
+    // The items carry the device key; the filter never reads the shown text back.
+    const QString key = device.isEmpty() ? QString::fromUtf8(kNoDevice) : device;
+    if (device_->findData(key) < 0)
+        device_->addItem(device.isEmpty() ? tr(kNoDevice) : device, key);
 }
 
 void WriteJournalWindow::addEntry(const JournalEntry& e) {
@@ -196,7 +208,7 @@ void WriteJournalWindow::addEntry(const JournalEntry& e) {
     model_->appendRow(row);
     noteDevice(e.device);
     status_->setText(
-        QStringLiteral("записей: %1 из %2")
+        tr("записей: %1 из %2")
             .arg(QLocale().toString(visibleRows()), QLocale().toString(model_->rowCount())));
 }
 
@@ -205,13 +217,17 @@ int WriteJournalWindow::visibleRows() const {
 }
 
 void WriteJournalWindow::applyFilter() {
-    filter_->setDevice(device_->currentIndex() > 0 ? device_->currentText() : QString());
+    // An item added without a key is its own key.
+    const QVariant key = device_->currentData();
+    filter_->setDevice(device_->currentIndex() <= 0 ? QString()
+                       : key.isValid()              ? key.toString()
+                                                    : device_->currentText());
     if (byDate_->isChecked())
         filter_->setDates(from_->date(), to_->date());
     else
         filter_->setDates({}, {});
     status_->setText(
-        QStringLiteral("записей: %1 из %2")
+        tr("записей: %1 из %2")
             .arg(QLocale().toString(visibleRows()), QLocale().toString(model_->rowCount())));
 }
 
@@ -219,7 +235,7 @@ QString WriteJournalWindow::rowsText(const QList<int>& proxyRows) const {
     QStringList lines;
     QStringList header;
     for (const char* h : kHeaders)
-        header << QString::fromUtf8(h);
+        header << tr(h);
     lines << header.join(u'\t');
     for (int r : proxyRows) {
         QStringList cells;
@@ -252,14 +268,13 @@ QString WriteJournalWindow::saveTo(const QString& path) const {
         rows << r;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(rowsText(rows).toUtf8()) < 0 || !f.commit())
-        return QStringLiteral("Не удалось сохранить файл «%1»: %2")
+        return tr("Не удалось сохранить файл «%1»: %2")
             .arg(QDir::toNativeSeparators(path), f.errorString());
     return {};
 }
 
 void WriteJournalWindow::chooseFileAndSave() {
-    tabletext::ChooseFileAndSave(this, QStringLiteral("записи"),
-                                 QStringLiteral("Сохранить журнал записей"),
+    tabletext::ChooseFileAndSave(this, tr("записи"), tr("Сохранить журнал записей"),
                                  [this](const QString& path) { return saveTo(path); });
 }
 

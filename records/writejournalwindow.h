@@ -43,8 +43,10 @@ class WriteJournalWindow : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kColumnCount = 10;
-    // The device filter's item for lines without a known device number.
-    static inline const char* const kNoDevice = "не известен";
+    // The device filter's key for lines without a known device number; its item shows it
+    // translated.
+    static inline const char* const kNoDevice =
+        QT_TRANSLATE_NOOP("WriteJournalWindow", "не известен");
 
     explicit WriteJournalWindow(QString directory, QWidget* parent = nullptr);
 

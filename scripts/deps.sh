@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-translations-l10n
-  # lupdate and lrelease, and their CMake functions: the English texts are compiled at build time
-  qt6-l10n-tools qt6-tools-dev
+  # lrelease and Qt6LinguistTools: the English texts are compiled into the programs
+  qt6-tools-dev qt6-l10n-tools
   libmodbus-dev
   socat mbpoll
   xvfb xauth fonts-dejavu-core

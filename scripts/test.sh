@@ -23,19 +23,31 @@ fresh_ninja_dir() {
   fi
 }
 
+# Most of the run is compiling and linking some seventy programs twice. lld links them in a
+# third of the time of the default linker; the optimised build uses -O2 as Debian's own package
+# builds do; the sanitizer build keeps line tables only, which is all its reports print.
+link_flags=()
+if command -v ld.lld >/dev/null; then
+  link_flags=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
+# Most tests spend their time waiting on a serial line or a timer, not on a core, so twice as
+# many run at once as there are cores.
 run_suite() {
   local dir=$1; shift
   echo "== build $dir"
   fresh_ninja_dir "$dir"
-  cmake -S . -B "$dir" -G Ninja -DTERVEX_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DTERVEX_WERROR=ON "${link_flags[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== tests $dir"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs") || fail=1
+  (cd "$dir" && ctest --output-on-failure -j"$((jobs * 2))") || fail=1
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=Release
+run_suite build/test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTERVEX_SANITIZE=ON
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DTERVEX_SANITIZE=ON
 
 # The Debian package, made from the release build above (the tests install nothing): its file
 # list, its dependencies (computed from the binaries), the menu entry, lintian without errors,

@@ -1,8 +1,8 @@
 #include "service/devicescanner.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
-#include "app/portsettings.h"
 #include "link/crc.h"
 #include "link/frames.h"
 #include "link/requestrecord.h"
@@ -18,12 +18,17 @@ constexpr int kReplyLength = frames::ReadReplyLength(kMainParameterWords);  // 2
 // A host that is slow to hand over bytes must not cut a reply that has begun.
 constexpr int kRestMarginMs = 20;
 
-QString parityName(int parity) {
-    return parity >= 0 && parity < PortSettings::kParityItems.size()
-               ? PortSettings::kParityItems[parity]
+// The port's parity names as the window's selectors show them, for the scan's texts.
+const char* const kParityNames[] = {QT_TRANSLATE_NOOP("DeviceScanner", "отключен"),
+                                    QT_TRANSLATE_NOOP("DeviceScanner", "нечетный"),
+                                    QT_TRANSLATE_NOOP("DeviceScanner", "четный")};
+}  // namespace
+
+QString ParityName(int parity) {
+    return parity >= 0 && parity < int(std::size(kParityNames))
+               ? QCoreApplication::translate("DeviceScanner", kParityNames[parity])
                : QString::number(parity);
 }
-}  // namespace
 
 QList<int> Options::DefaultSpeeds() {
     return {19200, 9600, 4800, 2400, 1200};
@@ -53,19 +58,23 @@ int RestTimeoutMs(int baud, int parity, int bytes) {
 }
 
 QString Hit::describe() const {
-    const QString where = QStringLiteral("%1 бод, паритет «%2», логический номер %3")
-                              .arg(baud)
-                              .arg(parityName(parity))
-                              .arg(address);
+    const QString where =
+        QCoreApplication::translate("DeviceScanner", "%1 бод, паритет «%2», логический номер %3")
+            .arg(baud)
+            .arg(ParityName(parity))
+            .arg(address);
     switch (kind) {
         case HitKind::Reply:
-            return QStringLiteral("%1: прибор отвечает").arg(where);
+            return QCoreApplication::translate("DeviceScanner", "%1: прибор отвечает").arg(where);
         case HitKind::Exception:
-            return QStringLiteral("%1: что-то отвечает (исключение %2)")
+            return QCoreApplication::translate("DeviceScanner",
+                                               "%1: что-то отвечает (исключение %2)")
                 .arg(where)
                 .arg(exceptionCode);
         case HitKind::ChecksumError:
-            return QStringLiteral("%1: что-то отвечает (ошибка контрольной суммы)").arg(where);
+            return QCoreApplication::translate("DeviceScanner",
+                                               "%1: что-то отвечает (ошибка контрольной суммы)")
+                .arg(where);
     }
     return where;
 }
@@ -163,7 +172,13 @@ bool DeviceScanner::start(const Options& options) {
 
 void DeviceScanner::cancel() {
     if (running_)
-        finish(End::Cancelled, QStringLiteral("Поиск прибора прерван"));
+        finish(End::Cancelled, tr("Поиск прибора прерван"));
+}
+
+QString DeviceScanner::noiseText() {
+    return tr(
+        "На линии помехи: приходят байты, которые не являются ответом прибора. Поиск "
+        "остановлен; проверьте линию связи");
 }
 
 bool DeviceScanner::applySetting(int baud, int parity) {
@@ -184,18 +199,18 @@ void DeviceScanner::next() {
     while (running_) {
         if (index_ >= plan_.size()) {
             if (outcome_.firstReply()) {
-                finish(End::Found, QStringLiteral("Найдено приборов: %1").arg([this] {
+                finish(End::Found, tr("Найдено приборов: %1").arg([this] {
                     int n = 0;
                     for (const Hit& h : outcome_.hits)
                         n += h.kind == HitKind::Reply;
                     return n;
                 }()));
             } else {
-                QString text = QStringLiteral("Прибор не найден");
+                QString text = tr("Прибор не найден");
                 if (!outcome_.hits.isEmpty())
-                    text += QStringLiteral(". Что-то отвечает, но не как прибор: см. список");
+                    text += tr(". Что-то отвечает, но не как прибор: см. список");
                 if (!outcome_.skipped.isEmpty())
-                    text += QStringLiteral(". Не проверены настройки, которые порт не принял");
+                    text += tr(". Не проверены настройки, которые порт не принял");
                 finish(End::NotFound, text);
             }
             return;
@@ -230,15 +245,13 @@ void DeviceScanner::send() {
     const Attempt& a = plan_[index_];
     // Bytes that came while nothing was asked belong to no answer.
     if (port_->inBuffUsed() > 0 && ++noisyInARow_ >= kNoiseLimit)
-        return finish(End::Noise, QStringLiteral("На линии помехи: приходят байты, которые не "
-                                                 "являются ответом прибора. Поиск остановлен; "
-                                                 "проверьте линию связи"));
+        return finish(End::Noise, noiseText());
     quint8 frame[frames::kReadLength];
     const int n =
         frames::BuildRead(frame, quint8(a.address), reg::MainParameters, kMainParameterWords);
     if (!port_->flushInBuffer() || !port_->putBlock(frame, n) || !port_->drainOutput())
         return finish(End::PortFailed,
-                      QStringLiteral("Порт не удалось использовать: %1").arg(port_->errorString()));
+                      tr("Порт не удалось использовать: %1").arg(port_->errorString()));
     ++outcome_.attempts;
     awaiting_ = true;
     restStarted_ = false;
@@ -300,9 +313,7 @@ void DeviceScanner::onBytes() {
         awaiting_ = false;
         port_->flushInBuffer();
         if (++noisyInARow_ >= kNoiseLimit)
-            return finish(End::Noise, QStringLiteral("На линии помехи: приходят байты, которые "
-                                                     "не являются ответом прибора. Поиск "
-                                                     "остановлен; проверьте линию связи"));
+            return finish(End::Noise, noiseText());
         ++index_;
         remainingMs_ -= attemptMs(a.baud, a.parity, options_);
         return next();
@@ -336,9 +347,7 @@ void DeviceScanner::onTimeout() {
     // Part of an answer that never completed counts as noise, silence does not.
     if (port_->inBuffUsed() > 0) {
         if (++noisyInARow_ >= kNoiseLimit)
-            return finish(End::Noise, QStringLiteral("На линии помехи: приходят байты, которые "
-                                                     "не являются ответом прибора. Поиск "
-                                                     "остановлен; проверьте линию связи"));
+            return finish(End::Noise, noiseText());
         port_->flushInBuffer();
     } else {
         noisyInARow_ = 0;
@@ -357,10 +366,9 @@ void DeviceScanner::conclude(bool gotAnswer) {
         return;  // cancelled from a found() report
     const Hit* reply = outcome_.firstReply();
     if (reply && !options_.findAll) {
-        return finish(End::Found, QStringLiteral("Прибор найден: %1 бод, паритет «%2», "
-                                                 "логический номер %3")
+        return finish(End::Found, tr("Прибор найден: %1 бод, паритет «%2», логический номер %3")
                                       .arg(reply->baud)
-                                      .arg(PortSettings::kParityItems.value(reply->parity))
+                                      .arg(ParityName(reply->parity))
                                       .arg(reply->address));
     }
     ++index_;

@@ -96,6 +96,9 @@ constexpr int kDefaultTurnaroundMs = 20;
 // the shape of a reply from the address asked), the scan ends as Noise.
 constexpr int kNoiseLimit = 8;
 
+// The name of a parity code (0 none, 1 odd, 2 even) as the window's selectors show it.
+QString ParityName(int parity);
+
 // Time of one character at `baud` (8 data bits, a start and a stop bit, and a parity bit when
 // `parity` is not none), in microseconds.
 qint64 CharUs(int baud, int parity);
@@ -150,6 +153,7 @@ class DeviceScanner : public QObject {
     void onTimeout();
     void conclude(bool gotAnswer);
     void finish(scan::End end, const QString& message);
+    static QString noiseText();
     bool applySetting(int baud, int parity);
 
     SerialPort* port_;

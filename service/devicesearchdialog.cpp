@@ -1,6 +1,7 @@
 #include "service/devicesearchdialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/portsettings.h"
 #include "widgets/messagebox.h"
 
 namespace {
@@ -19,12 +19,14 @@ namespace {
 QString timeText(qint64 ms) {
     const qint64 s = (ms + 999) / 1000;
     if (s < 60)
-        return QStringLiteral("%1 с").arg(s);
-    return QStringLiteral("%1 мин %2 с").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+        return QCoreApplication::translate("DeviceSearchDialog", "%1 с").arg(s);
+    return QCoreApplication::translate("DeviceSearchDialog", "%1 мин %2 с")
+        .arg(s / 60)
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString parityName(int parity) {
-    return PortSettings::kParityItems.value(parity);
+    return scan::ParityName(parity);
 }
 
 }  // namespace
@@ -33,11 +35,11 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
                                        std::function<QString()> busyReason, QWidget* parent)
     : QDialog(parent), scanner_(port, clock), busyReason_(std::move(busyReason)) {
     setObjectName(QStringLiteral("DeviceSearchDialog"));
-    setWindowTitle(QStringLiteral("Поиск прибора"));
+    setWindowTitle(tr("Поиск прибора"));
     auto* column = new QVBoxLayout(this);
 
     auto* settings = new QHBoxLayout;
-    auto* speeds = new QGroupBox(QStringLiteral("Скорость"), this);
+    auto* speeds = new QGroupBox(tr("Скорость"), this);
     speeds->setObjectName(QStringLiteral("GroupBoxSearchSpeeds"));
     auto* speedColumn = new QVBoxLayout(speeds);
     for (int baud : scan::Options().speeds) {
@@ -50,7 +52,7 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     }
     settings->addWidget(speeds);
 
-    auto* parities = new QGroupBox(QStringLiteral("Паритет"), this);
+    auto* parities = new QGroupBox(tr("Паритет"), this);
     parities->setObjectName(QStringLiteral("GroupBoxSearchParities"));
     auto* parityColumn = new QVBoxLayout(parities);
     for (int p : scan::Options().parities) {
@@ -64,7 +66,7 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     parityColumn->addStretch(1);
     settings->addWidget(parities);
 
-    auto* addresses = new QGroupBox(QStringLiteral("Логические номера"), this);
+    auto* addresses = new QGroupBox(tr("Логические номера"), this);
     addresses->setObjectName(QStringLiteral("GroupBoxSearchAddresses"));
     auto* grid = new QGridLayout(addresses);
     from_ = new QSpinBox(addresses);
@@ -75,15 +77,15 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     to_->setObjectName(QStringLiteral("SpinBoxAddressTo"));
     to_->setRange(1, 247);
     to_->setValue(247);
-    grid->addWidget(new QLabel(QStringLiteral("с"), addresses), 0, 0);
+    grid->addWidget(new QLabel(tr("с"), addresses), 0, 0);
     grid->addWidget(from_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("по"), addresses), 1, 0);
+    grid->addWidget(new QLabel(tr("по"), addresses), 1, 0);
     grid->addWidget(to_, 1, 1);
-    findAll_ = new QCheckBox(QStringLiteral("Найти все"), addresses);
+    findAll_ = new QCheckBox(tr("Найти все"), addresses);
     findAll_->setObjectName(QStringLiteral("CheckBoxFindAll"));
     findAll_->setToolTip(
-        QStringLiteral("Не останавливаться на первом приборе, а найти все "
-                       "приборы на линии"));
+        tr("Не останавливаться на первом приборе, а найти все "
+           "приборы на линии"));
     grid->addWidget(findAll_, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     settings->addWidget(addresses);
@@ -113,16 +115,16 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
     column->addWidget(result_);
 
     auto* buttons = new QHBoxLayout;
-    start_ = new QPushButton(QStringLiteral("Начать поиск"), this);
+    start_ = new QPushButton(tr("Начать поиск"), this);
     start_->setObjectName(QStringLiteral("ButtonSearchStart"));
-    cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel_ = new QPushButton(tr("Отмена"), this);
     cancel_->setObjectName(QStringLiteral("ButtonSearchCancel"));
-    apply_ = new QPushButton(QStringLiteral("Применить"), this);
+    apply_ = new QPushButton(tr("Применить"), this);
     apply_->setObjectName(QStringLiteral("ButtonSearchApply"));
     apply_->setToolTip(
-        QStringLiteral("Установить в окне скорость, паритет и логический номер "
-                       "выбранного прибора"));
-    close_ = new QPushButton(QStringLiteral("Закрыть"), this);
+        tr("Установить в окне скорость, паритет и логический номер "
+           "выбранного прибора"));
+    close_ = new QPushButton(tr("Закрыть"), this);
     close_->setObjectName(QStringLiteral("ButtonSearchClose"));
     buttons->addWidget(start_);
     buttons->addWidget(cancel_);
@@ -141,8 +143,8 @@ DeviceSearchDialog::DeviceSearchDialog(SerialPort* port, Clock* clock,
             return;
         const scan::Hit& h = replies_[i.toInt()];
         emit applyRequested(h.baud, h.parity, h.address);
-        result_->setText(QStringLiteral("В окне установлены: %1 бод, паритет «%2», логический "
-                                        "номер %3")
+        result_->setText(tr("В окне установлены: %1 бод, паритет «%2», логический "
+                            "номер %3")
                              .arg(h.baud)
                              .arg(parityName(h.parity))
                              .arg(h.address));
@@ -181,7 +183,7 @@ void DeviceSearchDialog::startClicked() {
     }
     const scan::Options o = options();
     if (o.speeds.isEmpty() || o.parities.isEmpty()) {
-        messagebox::Show(QStringLiteral("Выберите хотя бы одну скорость и один паритет"), this);
+        messagebox::Show(tr("Выберите хотя бы одну скорость и один паритет"), this);
         return;
     }
     found_->clear();
@@ -197,11 +199,11 @@ void DeviceSearchDialog::onProgress(int done, int total, int baud, int parity, i
                                     qint64 msLeft) {
     progress_->setRange(0, total);
     progress_->setValue(done);
-    trying_->setText(QStringLiteral("Проверяется: %1 бод, паритет «%2», логический номер %3")
+    trying_->setText(tr("Проверяется: %1 бод, паритет «%2», логический номер %3")
                          .arg(baud)
                          .arg(parityName(parity))
                          .arg(address));
-    timeLeft_->setText(QStringLiteral("Осталось не более: %1").arg(timeText(msLeft)));
+    timeLeft_->setText(tr("Осталось не более: %1").arg(timeText(msLeft)));
 }
 
 void DeviceSearchDialog::onFound(const scan::Hit& hit) {
@@ -217,12 +219,12 @@ void DeviceSearchDialog::onFound(const scan::Hit& hit) {
 }
 
 void DeviceSearchDialog::onSkipped(const scan::Skipped& s) {
-    auto* item = new QListWidgetItem(
-        QStringLiteral("%1 бод, паритет «%2»: не проверено, порт не принял настройку (%3)")
-            .arg(s.baud)
-            .arg(parityName(s.parity))
-            .arg(s.reason),
-        found_);
+    auto* item =
+        new QListWidgetItem(tr("%1 бод, паритет «%2»: не проверено, порт не принял настройку (%3)")
+                                .arg(s.baud)
+                                .arg(parityName(s.parity))
+                                .arg(s.reason),
+                            found_);
     item->setForeground(Qt::gray);
 }
 
@@ -231,12 +233,12 @@ void DeviceSearchDialog::onFinished(const scan::Outcome& outcome) {
     progress_->setValue(outcome.end == scan::End::Cancelled ? progress_->value()
                                                             : progress_->maximum());
     trying_->clear();
-    timeLeft_->setText(QStringLiteral("Время поиска: %1").arg(timeText(outcome.elapsedMs)));
+    timeLeft_->setText(tr("Время поиска: %1").arg(timeText(outcome.elapsedMs)));
     result_->setText(outcome.message);
     if (!replies_.isEmpty())
         result_->setText(outcome.message +
-                         QStringLiteral(". Нажмите «Применить», чтобы установить его настройки в "
-                                        "окне."));
+                         tr(". Нажмите «Применить», чтобы установить его настройки в "
+                            "окне."));
 }
 
 void DeviceSearchDialog::setRunning(bool on) {

@@ -1,5 +1,6 @@
 #include "service/devicesettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,18 +49,19 @@ class Reader {
     }
     bool refuse(const QString& name, const QString& why) {
         if (error_->isEmpty())
-            *error_ = QStringLiteral("Поле «%1»: %2").arg(path(name), why);
+            *error_ =
+                QCoreApplication::translate("DeviceSettings", "Поле «%1»: %2").arg(path(name), why);
         return false;
     }
 
     std::optional<double> number(const QString& name) {
         const QJsonValue v = o_.value(name);
         if (v.isUndefined()) {
-            refuse(name, QStringLiteral("нет в файле"));
+            refuse(name, QCoreApplication::translate("DeviceSettings", "нет в файле"));
             return std::nullopt;
         }
         if (!v.isDouble()) {
-            refuse(name, QStringLiteral("не число"));
+            refuse(name, QCoreApplication::translate("DeviceSettings", "не число"));
             return std::nullopt;
         }
         return v.toDouble();
@@ -69,9 +71,11 @@ class Reader {
         if (!v)
             return min;
         if (*v != std::floor(*v) || *v < min || *v > max) {
-            refuse(
-                name,
-                QStringLiteral("значение %1 вне пределов от %2 до %3").arg(*v).arg(min).arg(max));
+            refuse(name, QCoreApplication::translate("DeviceSettings",
+                                                     "значение %1 вне пределов от %2 до %3")
+                             .arg(*v)
+                             .arg(min)
+                             .arg(max));
             return min;
         }
         return int(*v);
@@ -81,7 +85,9 @@ class Reader {
         if (!v)
             return 0;
         if (!std::isfinite(*v) || *v <= 0 || *v > 1e9) {
-            refuse(name, QStringLiteral("значение %1 должно быть больше нуля").arg(*v));
+            refuse(name, QCoreApplication::translate("DeviceSettings",
+                                                     "значение %1 должно быть больше нуля")
+                             .arg(*v));
             return 0;
         }
         return float(*v);
@@ -91,7 +97,8 @@ class Reader {
         if (!v)
             return 0;
         if (!std::isfinite(*v) || std::abs(*v) > remoteindicator::kTypedLimit) {
-            refuse(name, QStringLiteral("значение %1 вне пределов от -%2 до %2")
+            refuse(name, QCoreApplication::translate("DeviceSettings",
+                                                     "значение %1 вне пределов от -%2 до %2")
                              .arg(*v)
                              .arg(remoteindicator::kTypedLimit));
             return 0;
@@ -101,7 +108,8 @@ class Reader {
     bool boolean(const QString& name) {
         const QJsonValue v = o_.value(name);
         if (!v.isBool()) {
-            refuse(name, QStringLiteral("должно быть true или false"));
+            refuse(name,
+                   QCoreApplication::translate("DeviceSettings", "должно быть true или false"));
             return false;
         }
         return v.toBool();
@@ -109,14 +117,18 @@ class Reader {
     QJsonObject object(const QString& name) {
         const QJsonValue v = o_.value(name);
         if (!v.isObject())
-            refuse(name, v.isUndefined() ? QStringLiteral("нет в файле")
-                                         : QStringLiteral("должно быть объектом"));
+            refuse(name,
+                   v.isUndefined()
+                       ? QCoreApplication::translate("DeviceSettings", "нет в файле")
+                       : QCoreApplication::translate("DeviceSettings", "должно быть объектом"));
         return v.toObject();
     }
     QJsonArray array(const QString& name, int size) {
         const QJsonValue v = o_.value(name);
         if (!v.isArray() || v.toArray().size() != size) {
-            refuse(name, QStringLiteral("должно быть списком из %1 значений").arg(size));
+            refuse(name, QCoreApplication::translate("DeviceSettings",
+                                                     "должно быть списком из %1 значений")
+                             .arg(size));
             return {};
         }
         return v.toArray();
@@ -126,7 +138,8 @@ class Reader {
         const QString at = QStringLiteral("%1[%2]").arg(name).arg(i);
         if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()) || v.toDouble() < min ||
             v.toDouble() > max) {
-            refuse(at, QStringLiteral("значение %1 вне пределов от %2 до %3")
+            refuse(at, QCoreApplication::translate("DeviceSettings",
+                                                   "значение %1 вне пределов от %2 до %3")
                            .arg(v.toVariant().toString())
                            .arg(min)
                            .arg(max));
@@ -142,18 +155,40 @@ class Reader {
     QString* error_;
 };
 
+// The comparison shows the device's values in the words of the window's pages; the texts
+// below are those of the parity selector, the brightness list and the scheme selector, so that
+// the comparison carries their English itself. A text that is not among them stays as it is.
+[[maybe_unused]] const char* const kShownValues[] = {
+    QT_TRANSLATE_NOOP("DeviceSettings", "отключен"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "нечетный"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "четный"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "максим."),
+    QT_TRANSLATE_NOOP("DeviceSettings", "средняя"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "низкая"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "Трех элементная"),
+    QT_TRANSLATE_NOOP("DeviceSettings", "Двух элементная"),
+};
+
+QString shown(const QString& text) {
+    return QCoreApplication::translate("DeviceSettings", text.toUtf8().constData());
+}
+
 QString parityText(int p) {
-    return PortSettings::kParityItems.value(p, QString::number(p));
+    return shown(PortSettings::kParityItems.value(p, QString::number(p)));
 }
 QString brightnessText(int b) {
-    return kBrightnessItems.value(b, QString::number(b));
+    return shown(kBrightnessItems.value(b, QString::number(b)));
 }
 QString schemeText(bool two) {
-    return QString::fromUtf8(two ? mainparamtext::kSchemeTwo : mainparamtext::kSchemeThree);
+    return shown(QString::fromUtf8(two ? mainparamtext::kSchemeTwo : mainparamtext::kSchemeThree));
 }
+// The measured quantities' names are the catalogue's, translated in its own context.
 QString parameterText(int code) {
     const QString t = ItemText(code);
-    return t.isEmpty() ? QString::number(code) : QStringLiteral("%1 (%2)").arg(t).arg(code);
+    return t.isEmpty() ? QString::number(code)
+                       : QStringLiteral("%1 (%2)")
+                             .arg(QCoreApplication::translate("Catalogue", t.toUtf8().constData()))
+                             .arg(code);
 }
 QString ratioText(float v) {
     return ratios::FormatFixed(double(v), 2, QLocale::c());
@@ -295,26 +330,30 @@ std::optional<Settings> FromJson(const QByteArray& json, QString* error) {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (doc.isNull() || !doc.isObject()) {
-        *error = pe.error != QJsonParseError::NoError
-                     ? QStringLiteral("Файл повреждён: %1 (позиция %2)")
-                           .arg(pe.errorString())
-                           .arg(pe.offset)
-                     : QStringLiteral("Файл повреждён: нет объекта настроек");
+        *error =
+            pe.error != QJsonParseError::NoError
+                ? QCoreApplication::translate("DeviceSettings", "Файл повреждён: %1 (позиция %2)")
+                      .arg(pe.errorString())
+                      .arg(pe.offset)
+                : QCoreApplication::translate("DeviceSettings",
+                                              "Файл повреждён: нет объекта настроек");
         return std::nullopt;
     }
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName)) {
-        *error = QStringLiteral("Поле «format»: это не файл настроек прибора Tervex");
+        *error = QCoreApplication::translate("DeviceSettings",
+                                             "Поле «format»: это не файл настроек прибора Tervex");
         return std::nullopt;
     }
     Reader top(root, {}, &e);
     const int version = top.integer(QStringLiteral("formatVersion"), 1, 1 << 30);
     if (top.ok() && version > kFormatVersion) {
-        *error = QStringLiteral(
-                     "Поле «formatVersion»: файл версии %1 записан более новой "
-                     "программой; эта программа читает версию %2")
-                     .arg(version)
-                     .arg(kFormatVersion);
+        *error =
+            QCoreApplication::translate("DeviceSettings",
+                                        "Поле «formatVersion»: файл версии %1 записан более новой "
+                                        "программой; эта программа читает версию %2")
+                .arg(version)
+                .arg(kFormatVersion);
         return std::nullopt;
     }
 
@@ -322,7 +361,8 @@ std::optional<Settings> FromJson(const QByteArray& json, QString* error) {
     const QString readAt = root.value(QStringLiteral("readAt")).toString();
     s.readAt = QDateTime::fromString(readAt, Qt::ISODateWithMs);
     if (top.ok() && !s.readAt.isValid())
-        top.refuse(QStringLiteral("readAt"), QStringLiteral("не дата и время"));
+        top.refuse(QStringLiteral("readAt"),
+                   QCoreApplication::translate("DeviceSettings", "не дата и время"));
 
     Reader m(top.object(QStringLiteral("mainParameters")), QStringLiteral("mainParameters"), &e);
     if (top.ok()) {
@@ -337,9 +377,10 @@ std::optional<Settings> FromJson(const QByteArray& json, QString* error) {
         const int baud = m.integer(QStringLiteral("speed"), 0, 1 << 30);
         // Only a speed the window itself accepts: the device would be lost otherwise.
         if (m.ok() && (SpeedIndexOf(baud) < 0 || baud > 19200))
-            m.refuse(
-                QStringLiteral("speed"),
-                QStringLiteral("скорость %1 не из списка 1200, 2400, 4800, 9600, 19200").arg(baud));
+            m.refuse(QStringLiteral("speed"),
+                     QCoreApplication::translate(
+                         "DeviceSettings", "скорость %1 не из списка 1200, 2400, 4800, 9600, 19200")
+                         .arg(baud));
         set(MainWord::Speed, std::max(0, SpeedIndexOf(baud)));
         set(MainWord::Parity, m.integer(QStringLiteral("parity"), 0, 2));
         set(MainWord::Scheme, m.integer(QStringLiteral("scheme"), 0, 65535));
@@ -386,7 +427,7 @@ std::optional<Settings> FromJson(const QByteArray& json, QString* error) {
         for (int i = 0; ri.ok() && i < remoteindicator::kLineCount; ++i) {
             if (!lines.at(i).isObject()) {
                 ri.refuse(QStringLiteral("lines[%1]").arg(i),
-                          QStringLiteral("должно быть объектом"));
+                          QCoreApplication::translate("DeviceSettings", "должно быть объектом"));
                 break;
             }
             Reader l(lines.at(i).toObject(), ri.path(QStringLiteral("lines[%1]").arg(i)), &e);
@@ -416,12 +457,14 @@ std::optional<Settings> FromJson(const QByteArray& json, QString* error) {
 bool SaveFile(const Settings& s, const QString& path, QString* error) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Не удалось создать файл %1: %2").arg(path, f.errorString());
+        *error = QCoreApplication::translate("DeviceSettings", "Не удалось создать файл %1: %2")
+                     .arg(path, f.errorString());
         return false;
     }
     const QByteArray json = ToJson(s);
     if (f.write(json) != json.size() || !f.commit()) {
-        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, f.errorString());
+        *error = QCoreApplication::translate("DeviceSettings", "Не удалось записать файл %1: %2")
+                     .arg(path, f.errorString());
         f.cancelWriting();
         return false;
     }
@@ -431,89 +474,148 @@ bool SaveFile(const Settings& s, const QString& path, QString* error) {
 std::optional<Settings> LoadFile(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Не удалось открыть файл %1: %2").arg(path, f.errorString());
+        *error = QCoreApplication::translate("DeviceSettings", "Не удалось открыть файл %1: %2")
+                     .arg(path, f.errorString());
         return std::nullopt;
     }
     if (f.size() > kMaxFileSize) {
-        *error = QStringLiteral("Файл %1 слишком велик для файла настроек").arg(path);
+        *error = QCoreApplication::translate("DeviceSettings",
+                                             "Файл %1 слишком велик для файла настроек")
+                     .arg(path);
         return std::nullopt;
     }
     return FromJson(f.readAll(), error);
 }
 
+namespace {
+
+// A value of a comparison row: what is compared (the number the device holds) and what is shown.
+struct Value {
+    QString key;
+    QString text;
+    bool present = true;
+};
+
+Value number(qint64 v) {
+    const QString t = QString::number(v);
+    return {t, t};
+}
+Value numeric(const QString& t) {
+    return {t, t};
+}
+Value coded(int code, const QString& text) {
+    return {QString::number(code), text};
+}
+Value absent() {
+    return {dash(), dash(), false};
+}
+
+}  // namespace
+
+// Rows differ by the values the device holds, never by their shown words: two parities or
+// two brightness levels may share a word in some language.
 QList<Row> Compare(const Settings& file, const Settings& device) {
     QList<Row> rows;
-    auto add = [&rows](const QString& field, const QString& label, const QString& f,
-                       const QString& d, Item item) {
-        rows.append({field, label, f, d, f != d, item});
+    auto add = [&rows](const QString& field, const QString& label, const Value& f, const Value& d,
+                       Item item) {
+        rows.append({field, label, f.text, d.text, f.key != d.key || f.present != d.present, item,
+                     f.present});
     };
-    auto word = [](const Settings& s, MainWord w) { return QString::number(s.word(w)); };
-    add(QStringLiteral("mainParameters.deviceNumber"), QStringLiteral("Номер прибора"),
+    auto label = [](const char* text) {
+        return QCoreApplication::translate("DeviceSettings", text);
+    };
+    auto word = [](const Settings& s, MainWord w) { return number(s.word(w)); };
+    auto parity = [](const Settings& s) { return coded(s.parity(), parityText(s.parity())); };
+    auto brightness = [](const Settings& s) {
+        const int b = s.word(MainWord::Brightness);
+        return coded(b, brightnessText(b));
+    };
+    auto parameter = [](int code) { return coded(code, parameterText(code)); };
+    auto scheme = [](bool two) { return coded(two ? 1 : 0, schemeText(two)); };
+    add(QStringLiteral("mainParameters.deviceNumber"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Номер прибора")),
         word(file, MainWord::DeviceNumber), word(device, MainWord::DeviceNumber), Item::None);
-    add(QStringLiteral("mainParameters.programVersion"), QStringLiteral("Версия программы"),
+    add(QStringLiteral("mainParameters.programVersion"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Версия программы")),
         word(file, MainWord::ProgramVersion), word(device, MainWord::ProgramVersion), Item::None);
     add(QStringLiteral("mainParameters.parameterCount"),
-        QStringLiteral("Количество измеряемых параметров"), word(file, MainWord::ParameterCount),
-        word(device, MainWord::ParameterCount), Item::None);
-    add(QStringLiteral("mainParameters.variant"), QStringLiteral("Версия прибора"),
-        word(file, MainWord::Variant), word(device, MainWord::Variant), Item::None);
-    add(QStringLiteral("mainParameters.logicalNumber"), QStringLiteral("Логический номер"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Количество измеряемых параметров")),
+        word(file, MainWord::ParameterCount), word(device, MainWord::ParameterCount), Item::None);
+    add(QStringLiteral("mainParameters.variant"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Версия прибора")), word(file, MainWord::Variant),
+        word(device, MainWord::Variant), Item::None);
+    add(QStringLiteral("mainParameters.logicalNumber"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Логический номер")),
         word(file, MainWord::LogicalNumber), word(device, MainWord::LogicalNumber),
         Item::LogicalNumber);
-    add(QStringLiteral("mainParameters.speed"), QStringLiteral("Скорость"),
-        QString::number(file.baud()), QString::number(device.baud()), Item::Speed);
-    add(QStringLiteral("mainParameters.parity"), QStringLiteral("Паритет"),
-        parityText(file.parity()), parityText(device.parity()), Item::Parity);
-    add(QStringLiteral("mainParameters.year"), QStringLiteral("Год выпуска"),
-        word(file, MainWord::Year), word(device, MainWord::Year), Item::Year);
-    add(QStringLiteral("mainParameters.brightness"), QStringLiteral("Яркость"),
-        brightnessText(file.word(MainWord::Brightness)),
-        brightnessText(device.word(MainWord::Brightness)), Item::Brightness);
+    add(QStringLiteral("mainParameters.speed"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Скорость")), number(file.baud()),
+        number(device.baud()), Item::Speed);
+    add(QStringLiteral("mainParameters.parity"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Паритет")), parity(file), parity(device),
+        Item::Parity);
+    add(QStringLiteral("mainParameters.year"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Год выпуска")), word(file, MainWord::Year),
+        word(device, MainWord::Year), Item::Year);
+    add(QStringLiteral("mainParameters.brightness"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Яркость")), brightness(file), brightness(device),
+        Item::Brightness);
     for (int i = 0; i < kIndicatorLines; ++i)
         add(QStringLiteral("displayedParameters.lines[%1]").arg(i),
-            QStringLiteral("Строка индикатора %1").arg(i + 1),
-            parameterText(file.displayed[size_t(i)] & 0xFF),
-            parameterText(device.displayed[size_t(i)] & 0xFF), Item::DisplayedParameters);
-    add(QStringLiteral("scheme.twoElement"), QStringLiteral("Схема подключения"),
-        schemeText(file.twoElement()), schemeText(device.twoElement()), Item::Ratios);
+            label(QT_TRANSLATE_NOOP("DeviceSettings", "Строка индикатора %1")).arg(i + 1),
+            parameter(file.displayed[size_t(i)] & 0xFF),
+            parameter(device.displayed[size_t(i)] & 0xFF), Item::DisplayedParameters);
+    add(QStringLiteral("scheme.twoElement"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Схема подключения")), scheme(file.twoElement()),
+        scheme(device.twoElement()), Item::Ratios);
     const char* const ratioFields[] = {"primaryVoltage", "secondaryVoltage", "primaryCurrent",
                                        "secondaryCurrent"};
-    const char* const ratioLabels[] = {"Напряжение ТН, первичное", "Напряжение ТН, вторичное",
-                                       "Ток ТТ, первичный", "Ток ТТ, вторичный"};
+    const char* const ratioLabels[] = {
+        QT_TRANSLATE_NOOP("DeviceSettings", "Напряжение ТН, первичное"),
+        QT_TRANSLATE_NOOP("DeviceSettings", "Напряжение ТН, вторичное"),
+        QT_TRANSLATE_NOOP("DeviceSettings", "Ток ТТ, первичный"),
+        QT_TRANSLATE_NOOP("DeviceSettings", "Ток ТТ, вторичный")};
     for (size_t i = 0; i < 4; ++i)
-        add(QStringLiteral("ratios.") + QLatin1String(ratioFields[i]),
-            QString::fromUtf8(ratioLabels[i]), ratioText(file.ratios[i]),
-            ratioText(device.ratios[i]), Item::Ratios);
-    auto remoteText = [](const Settings& s,
-                         const std::function<QString(const remoteindicator::Settings&)>& f) {
-        return s.remote ? f(*s.remote) : dash();
+        add(QStringLiteral("ratios.") + QLatin1String(ratioFields[i]), label(ratioLabels[i]),
+            numeric(ratioText(file.ratios[i])), numeric(ratioText(device.ratios[i])), Item::Ratios);
+    auto remote = [](const Settings& s,
+                     const std::function<Value(const remoteindicator::Settings&)>& f) {
+        return s.remote ? f(*s.remote) : absent();
     };
     for (int i = 0; i < remoteindicator::kLineCount; ++i) {
         const QString n = QString::number(i + 1);
         const size_t k = size_t(i);
+        auto code = [k, parameter](const remoteindicator::Settings& r) {
+            return parameter(r.lines[k].code);
+        };
+        auto over = [k](const remoteindicator::Settings& r) {
+            return numeric(percentText(r.lines[k].overPercent));
+        };
+        auto under = [k](const remoteindicator::Settings& r) {
+            return numeric(percentText(r.lines[k].underPercent));
+        };
         add(QStringLiteral("remoteIndicator.lines[%1].parameter").arg(i),
-            QStringLiteral("Выносной индикатор, строка %1").arg(n),
-            remoteText(file, [k](const auto& r) { return parameterText(r.lines[k].code); }),
-            remoteText(device, [k](const auto& r) { return parameterText(r.lines[k].code); }),
-            Item::RemoteIndicator);
+            label(QT_TRANSLATE_NOOP("DeviceSettings", "Выносной индикатор, строка %1")).arg(n),
+            remote(file, code), remote(device, code), Item::RemoteIndicator);
         add(QStringLiteral("remoteIndicator.lines[%1].overPercent").arg(i),
-            QStringLiteral("Выносной индикатор, строка %1, верхняя уставка, %").arg(n),
-            remoteText(file, [k](const auto& r) { return percentText(r.lines[k].overPercent); }),
-            remoteText(device, [k](const auto& r) { return percentText(r.lines[k].overPercent); }),
-            Item::RemoteIndicator);
+            label(QT_TRANSLATE_NOOP("DeviceSettings",
+                                    "Выносной индикатор, строка %1, верхняя уставка, %"))
+                .arg(n),
+            remote(file, over), remote(device, over), Item::RemoteIndicator);
         add(QStringLiteral("remoteIndicator.lines[%1].underPercent").arg(i),
-            QStringLiteral("Выносной индикатор, строка %1, нижняя уставка, %").arg(n),
-            remoteText(file, [k](const auto& r) { return percentText(r.lines[k].underPercent); }),
-            remoteText(device, [k](const auto& r) { return percentText(r.lines[k].underPercent); }),
-            Item::RemoteIndicator);
+            label(QT_TRANSLATE_NOOP("DeviceSettings",
+                                    "Выносной индикатор, строка %1, нижняя уставка, %"))
+                .arg(n),
+            remote(file, under), remote(device, under), Item::RemoteIndicator);
     }
-    auto remoteScheme = [](const remoteindicator::Settings& r) {
+    auto remoteScheme = [scheme, label](const remoteindicator::Settings& r) {
         return r.scheme == remoteindicator::kNone
-                   ? QStringLiteral("не задана")
-                   : schemeText(r.scheme == remoteindicator::kTwoElement);
+                   ? coded(r.scheme, label(QT_TRANSLATE_NOOP("DeviceSettings", "не задана")))
+                   : scheme(r.scheme == remoteindicator::kTwoElement);
     };
-    add(QStringLiteral("remoteIndicator.scheme"), QStringLiteral("Выносной индикатор, схема"),
-        remoteText(file, remoteScheme), remoteText(device, remoteScheme), Item::RemoteIndicator);
+    add(QStringLiteral("remoteIndicator.scheme"),
+        label(QT_TRANSLATE_NOOP("DeviceSettings", "Выносной индикатор, схема")),
+        remote(file, remoteScheme), remote(device, remoteScheme), Item::RemoteIndicator);
     return rows;
 }
 
@@ -521,7 +623,7 @@ QList<Item> ItemsToWrite(const QList<Row>& rows) {
     QList<Item> items;
     for (const Row& r : rows) {
         // Nothing to write where the file has no value (the remote indicator was absent).
-        if (r.differs && r.item != Item::None && r.fileValue != dash() && !items.contains(r.item))
+        if (r.differs && r.item != Item::None && r.inFile && !items.contains(r.item))
             items.append(r.item);
     }
     std::sort(items.begin(), items.end());
@@ -531,21 +633,22 @@ QList<Item> ItemsToWrite(const QList<Row>& rows) {
 QString ItemName(Item item) {
     switch (item) {
         case Item::DisplayedParameters:
-            return QStringLiteral("отображаемые параметры");
+            return QCoreApplication::translate("DeviceSettings", "отображаемые параметры");
         case Item::Brightness:
-            return QStringLiteral("яркость");
+            return QCoreApplication::translate("DeviceSettings", "яркость");
         case Item::Year:
-            return QStringLiteral("год выпуска");
+            return QCoreApplication::translate("DeviceSettings", "год выпуска");
         case Item::Ratios:
-            return QStringLiteral("схема подключения и коэффициенты трансформации");
+            return QCoreApplication::translate("DeviceSettings",
+                                               "схема подключения и коэффициенты трансформации");
         case Item::RemoteIndicator:
-            return QStringLiteral("настройки выносного индикатора");
+            return QCoreApplication::translate("DeviceSettings", "настройки выносного индикатора");
         case Item::Speed:
-            return QStringLiteral("скорость");
+            return QCoreApplication::translate("DeviceSettings", "скорость");
         case Item::Parity:
-            return QStringLiteral("паритет");
+            return QCoreApplication::translate("DeviceSettings", "паритет");
         case Item::LogicalNumber:
-            return QStringLiteral("логический номер");
+            return QCoreApplication::translate("DeviceSettings", "логический номер");
         case Item::None:
             break;
     }
@@ -553,11 +656,13 @@ QString ItemName(Item item) {
 }
 
 QString RowsAsText(const QList<Row>& rows) {
-    QString out = QStringLiteral("Параметр\tВ файле\tВ приборе\tРазличие\n");
+    QString out =
+        QCoreApplication::translate("DeviceSettings", "Параметр\tВ файле\tВ приборе\tРазличие\n");
     for (const Row& r : rows)
         out += QStringLiteral("%1\t%2\t%3\t%4\n")
                    .arg(r.label, r.fileValue, r.deviceValue,
-                        r.differs ? QStringLiteral("отличается") : QString());
+                        r.differs ? QCoreApplication::translate("DeviceSettings", "отличается")
+                                  : QString());
     return out;
 }
 

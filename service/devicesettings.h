@@ -98,8 +98,9 @@ struct Row {
     QString label;  // the operator's name of the setting
     QString fileValue;
     QString deviceValue;
-    bool differs = false;
+    bool differs = false;  // by the values held, whatever words show them
     Item item = Item::None;
+    bool inFile = true;  // false where the file has no value ("—")
 };
 
 // One row per setting, in the file's order. A remote indicator absent on one side shows "—".

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,13 +34,16 @@ SettingsFileDialog::Confirmer& confirmer() {
 QString choose(QWidget* parent, bool save, const QString& suggested) {
     if (chooser())
         return chooser()(parent, save, suggested);
-    const QString filter = suggested.endsWith(QLatin1String(".txt"))
-                               ? QStringLiteral("Текст (*.txt)")
-                               : QStringLiteral("Настройки прибора (*.json)");
-    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить"),
-                                               QDir::home().filePath(suggested), filter)
-                : QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть"), QDir::homePath(),
-                                               filter);
+    const QString filter =
+        suggested.endsWith(QLatin1String(".txt"))
+            ? QCoreApplication::translate("SettingsFileDialog", "Текст (*.txt)")
+            : QCoreApplication::translate("SettingsFileDialog", "Настройки прибора (*.json)");
+    return save ? QFileDialog::getSaveFileName(
+                      parent, QCoreApplication::translate("SettingsFileDialog", "Сохранить"),
+                      QDir::home().filePath(suggested), filter)
+                : QFileDialog::getOpenFileName(
+                      parent, QCoreApplication::translate("SettingsFileDialog", "Открыть"),
+                      QDir::homePath(), filter);
 }
 
 bool confirm(QWidget* parent, const QString& question) {
@@ -52,11 +56,11 @@ bool confirm(QWidget* parent, const QString& question) {
 QString title(SettingsFileDialog::Mode m) {
     switch (m) {
         case SettingsFileDialog::Mode::Backup:
-            return QStringLiteral("Сохранить настройки прибора");
+            return QCoreApplication::translate("SettingsFileDialog", "Сохранить настройки прибора");
         case SettingsFileDialog::Mode::Compare:
-            return QStringLiteral("Сравнить с файлом");
+            return QCoreApplication::translate("SettingsFileDialog", "Сравнить с файлом");
         case SettingsFileDialog::Mode::Restore:
-            return QStringLiteral("Записать из файла");
+            return QCoreApplication::translate("SettingsFileDialog", "Записать из файла");
     }
     return {};
 }
@@ -87,8 +91,7 @@ SettingsFileDialog::SettingsFileDialog(Mode mode, LinkEngine* engine, int addres
     column->addWidget(progress_);
     table_ = new QTableWidget(0, 3, this);
     table_->setObjectName(QStringLiteral("TableSettings"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Параметр"), QStringLiteral("В файле"), QStringLiteral("В приборе")});
+    table_->setHorizontalHeaderLabels({tr("Параметр"), tr("В файле"), tr("В приборе")});
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -102,13 +105,13 @@ SettingsFileDialog::SettingsFileDialog(Mode mode, LinkEngine* engine, int addres
     column->addWidget(result_);
 
     auto* buttons = new QHBoxLayout;
-    copy_ = new QPushButton(QStringLiteral("Копировать"), this);
+    copy_ = new QPushButton(tr("Копировать"), this);
     copy_->setObjectName(QStringLiteral("ButtonSettingsCopy"));
-    saveTable_ = new QPushButton(QStringLiteral("Сохранить таблицу…"), this);
+    saveTable_ = new QPushButton(tr("Сохранить таблицу…"), this);
     saveTable_->setObjectName(QStringLiteral("ButtonSettingsSaveTable"));
-    write_ = new QPushButton(QStringLiteral("Записать отличия"), this);
+    write_ = new QPushButton(tr("Записать отличия"), this);
     write_->setObjectName(QStringLiteral("ButtonSettingsWrite"));
-    close_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    close_ = new QPushButton(tr("Закрыть"), this);
     close_->setObjectName(QStringLiteral("ButtonSettingsClose"));
     copy_->setVisible(mode != Mode::Backup);
     saveTable_->setVisible(mode != Mode::Backup);
@@ -131,9 +134,8 @@ SettingsFileDialog::SettingsFileDialog(Mode mode, LinkEngine* engine, int addres
             [this](const QString& what, int done, int total) {
                 progress_->setRange(0, total);
                 progress_->setValue(done);
-                result_->setText((phase_ == Phase::Writing ? QStringLiteral("Запись: %1")
-                                                           : QStringLiteral("Чтение: %1"))
-                                     .arg(what));
+                result_->setText(
+                    (phase_ == Phase::Writing ? tr("Запись: %1") : tr("Чтение: %1")).arg(what));
             });
     setBusy(false);
     resize(mode == Mode::Backup ? 420 : 620, mode == Mode::Backup ? 160 : 560);
@@ -151,13 +153,13 @@ bool SettingsFileDialog::begin() {
             return false;
         }
         fileLabel_->setText(
-            QStringLiteral("Файл: %1 (прибор № %2, прочитан %3)")
+            tr("Файл: %1 (прибор № %2, прочитан %3)")
                 .arg(QDir::toNativeSeparators(filePath_))
                 .arg(file_->deviceNumber())
                 .arg(file_->readAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
     } else {
-        fileLabel_->setText(QStringLiteral("Чтение настроек прибора с логическим номером %1")
-                                .arg(transfer_.address()));
+        fileLabel_->setText(
+            tr("Чтение настроек прибора с логическим номером %1").arg(transfer_.address()));
     }
     phase_ = Phase::Reading;
     setBusy(true);
@@ -193,8 +195,8 @@ void SettingsFileDialog::onFinished(const SettingsTransfer::Result& r) {
         const QString path = choose(this, true, suggested);
         if (path.isEmpty()) {
             result_->setText(
-                QStringLiteral("Настройки прочитаны, файл не выбран: ничего не "
-                               "сохранено"));
+                tr("Настройки прочитаны, файл не выбран: ничего не "
+                   "сохранено"));
             return;
         }
         QString error;
@@ -203,11 +205,10 @@ void SettingsFileDialog::onFinished(const SettingsTransfer::Result& r) {
             messagebox::Show(error, this);
             return;
         }
-        fileLabel_->setText(QStringLiteral("Файл: %1").arg(QDir::toNativeSeparators(path)));
-        result_->setText(
-            QStringLiteral("Настройки прибора № %1 сохранены%2")
-                .arg(device_.deviceNumber())
-                .arg(device_.remote ? QStringLiteral(", с выносным индикатором") : QString()));
+        fileLabel_->setText(tr("Файл: %1").arg(QDir::toNativeSeparators(path)));
+        result_->setText(tr("Настройки прибора № %1 сохранены%2")
+                             .arg(device_.deviceNumber())
+                             .arg(device_.remote ? tr(", с выносным индикатором") : QString()));
         return;
     }
     rows_ = Compare(*file_, device_);
@@ -215,10 +216,14 @@ void SettingsFileDialog::onFinished(const SettingsTransfer::Result& r) {
     int differing = 0;
     for (const Row& row : rows_)
         differing += row.differs;
-    QString text = differing == 0 ? QStringLiteral("Прибор совпадает с файлом")
-                                  : QStringLiteral("Отличается параметров: %1").arg(differing);
+    // Whole sentences, so that a language may word the one after a write its own way.
+    QString text;
     if (phase == Phase::Verifying)
-        text = QStringLiteral("После записи: ") + text.at(0).toLower() + text.mid(1);
+        text = differing == 0 ? tr("После записи: прибор совпадает с файлом")
+                              : tr("После записи: отличается параметров: %1").arg(differing);
+    else
+        text = differing == 0 ? tr("Прибор совпадает с файлом")
+                              : tr("Отличается параметров: %1").arg(differing);
     result_->setText(text);
 }
 
@@ -249,24 +254,23 @@ void SettingsFileDialog::writeClicked() {
         return;
     const QList<Item> items = ItemsToWrite(rows_);
     if (items.isEmpty()) {
-        messagebox::Show(QStringLiteral("Записывать нечего: прибор совпадает с файлом"), this);
+        messagebox::Show(tr("Записывать нечего: прибор совпадает с файлом"), this);
         return;
     }
     QStringList names;
     for (Item i : items)
         names << ItemName(i);
-    QString question =
-        QStringLiteral("Записать в прибор: %1?").arg(names.join(QStringLiteral(", ")));
+    QString question = tr("Записать в прибор: %1?").arg(names.join(QStringLiteral(", ")));
     if (file_->deviceNumber() != device_.deviceNumber())
-        question = QStringLiteral("Файл снят с прибора № %1, а подключён прибор № %2.\n")
+        question = tr("Файл снят с прибора № %1, а подключён прибор № %2.\n")
                        .arg(file_->deviceNumber())
                        .arg(device_.deviceNumber()) +
                    question;
     if (items.contains(Item::Speed) || items.contains(Item::Parity) ||
         items.contains(Item::LogicalNumber))
-        question += QStringLiteral(
-            "\nСкорость, паритет и логический номер записываются "
-            "последними; окно перейдёт на новые значения.");
+        question +=
+            tr("\nСкорость, паритет и логический номер записываются "
+               "последними; окно перейдёт на новые значения.");
     if (!confirm(this, question))
         return;
     phase_ = Phase::Writing;
@@ -279,14 +283,13 @@ void SettingsFileDialog::copyClicked() {
 }
 
 void SettingsFileDialog::saveTableClicked() {
-    const QString path = choose(this, true, QStringLiteral("сравнение-настроек.txt"));
+    const QString path = choose(this, true, tr("сравнение-настроек.txt"));
     if (path.isEmpty())
         return;
     QFile f(path);
     const QByteArray text = RowsAsText(rows_).toUtf8();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
-        messagebox::Show(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(path, f.errorString()), this);
+        messagebox::Show(tr("Не удалось записать файл %1: %2").arg(path, f.errorString()), this);
 }
 
 void SettingsFileDialog::setBusy(bool on) {

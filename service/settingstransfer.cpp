@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "link/engine.h"
+#include "link/exceptiontexts.h"
 #include "link/serialport.h"
 #include "link/timer.h"
 
@@ -28,9 +29,9 @@ SettingsTransfer::SettingsTransfer(LinkEngine* engine, QObject* parent)
     : QObject(parent), engine_(engine) {
     qRegisterMetaType<SettingsTransfer::Result>();
     connect(engine_, &LinkEngine::timedOut, this,
-            [this] { onFailure(QString::fromUtf8(linktext::kNoReply).trimmed()); });
+            [this] { onFailure(tr("Нет ответа от устройства !")); });
     connect(engine_, &LinkEngine::exceptionReply, this,
-            [this](quint8, const QString& text) { onFailure(text); });
+            [this](quint8 code, const QString&) { onFailure(ExceptionReplyDisplayText(code)); });
 }
 
 SettingsTransfer::~SettingsTransfer() {
@@ -57,29 +58,28 @@ std::vector<SettingsTransfer::Step> SettingsTransfer::readSteps() {
     Settings& out = result_.settings;
     // Payload after address, function and byte count; the checksum is not data.
     auto data = [](const quint8* r, int n) { return std::pair{r + 3, n - 5}; };
-    addRead(RequestCode::MainParameters, QStringLiteral("основные параметры"),
+    addRead(RequestCode::MainParameters, tr("основные параметры"),
             [&out, data](const quint8* r, int n) {
                 auto [d, len] = data(r, n);
                 return DecodeMain(out, d, len);
             });
-    addRead(RequestCode::IndicatorSetup, QStringLiteral("отображаемые параметры"),
+    addRead(RequestCode::IndicatorSetup, tr("отображаемые параметры"),
             [&out, data](const quint8* r, int n) {
                 auto [d, len] = data(r, n);
                 return DecodeDisplayed(out, d, len);
             });
-    addRead(RequestCode::SchemeRead, QStringLiteral("схема подключения"),
-            [&out, data](const quint8* r, int n) {
-                auto [d, len] = data(r, n);
-                return DecodeScheme(out, d, len);
-            });
-    addRead(RequestCode::RatioRead, QStringLiteral("коэффициенты трансформации"),
+    addRead(RequestCode::SchemeRead, tr("схема подключения"), [&out, data](const quint8* r, int n) {
+        auto [d, len] = data(r, n);
+        return DecodeScheme(out, d, len);
+    });
+    addRead(RequestCode::RatioRead, tr("коэффициенты трансформации"),
             [&out, data](const quint8* r, int n) {
                 auto [d, len] = data(r, n);
                 return DecodeRatios(out, d, len);
             });
     if (readRemote_) {
         Step s;
-        s.what = QStringLiteral("выносной индикатор");
+        s.what = tr("выносной индикатор");
         s.code = RequestCode::RemoteIndicatorRead;
         s.sidePort = true;
         s.optional = true;
@@ -136,7 +136,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
                 codes[size_t(i)] = f.displayed[size_t(i)] & 0xFF;
             const auto words = DisplayedParameterWords(codes);
             if (!words || *std::max_element(codes.begin(), codes.end()) >= 29) {
-                *refusal = QStringLiteral("%1: параметр строки не из списка").arg(ItemName(item));
+                *refusal = tr("%1: параметр строки не из списка").arg(ItemName(item));
                 return false;
             }
             Step s;
@@ -202,7 +202,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
         case Item::Ratios: {
             for (float v : f.ratios)
                 if (!(v > 0)) {
-                    *refusal = QStringLiteral("%1: значение не больше нуля").arg(ItemName(item));
+                    *refusal = tr("%1: значение не больше нуля").arg(ItemName(item));
                     return false;
                 }
             plan_.schemeWord = f.scheme ? ratios::SchemeWordOf(ratios::kTwoElementItem)
@@ -243,7 +243,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
         }
         case Item::RemoteIndicator: {
             if (!f.remote) {
-                *refusal = QStringLiteral("%1: в файле их нет").arg(ItemName(item));
+                *refusal = tr("%1: в файле их нет").arg(ItemName(item));
                 return false;
             }
             const remoteindicator::Settings r = *f.remote;
@@ -253,8 +253,7 @@ bool SettingsTransfer::addWrites(Item item, QString* refusal) {
             if (r.scheme == remoteindicator::kNone ||
                 std::find(codes.begin(), codes.end(), remoteindicator::kNone) != codes.end() ||
                 !remoteindicator::RemoteSaveAllowed(codes, r.scheme)) {
-                *refusal =
-                    QStringLiteral("%1: индикатор не примет такие настройки").arg(ItemName(item));
+                *refusal = tr("%1: индикатор не примет такие настройки").arg(ItemName(item));
                 return false;
             }
             Step s;
@@ -292,7 +291,7 @@ bool SettingsTransfer::restore(const Settings& file, const QList<Item>& items) {
             // Nothing has gone out: a file the device cannot take is refused as a whole.
             for (Item i : items)
                 result_.notWritten << ItemName(i);
-            result_.message = QStringLiteral("Запись не начата. %1").arg(refusal);
+            result_.message = tr("Запись не начата. %1").arg(refusal);
             emit finished(result_);
             return true;
         }
@@ -303,7 +302,7 @@ bool SettingsTransfer::restore(const Settings& file, const QList<Item>& items) {
 
 void SettingsTransfer::cancel() {
     if (busy_)
-        fail(QStringLiteral("Прервано оператором"));
+        fail(tr("Прервано оператором"));
 }
 
 void SettingsTransfer::begin(std::vector<Step> steps) {
@@ -331,12 +330,12 @@ void SettingsTransfer::runNext() {
         restorePort();
         if (!restoring_)
             result_.settings.readAt = QDateTime::fromMSecsSinceEpoch(engine_->clock()->nowMs());
-        finish(true, restoring_
-                         ? (result_.written.isEmpty()
-                                ? QStringLiteral("Записывать нечего: прибор совпадает с файлом")
-                                : QStringLiteral("Записано: %1")
-                                      .arg(result_.written.join(QStringLiteral(", "))))
-                         : QStringLiteral("Настройки прочитаны"));
+        finish(true,
+               restoring_
+                   ? (result_.written.isEmpty()
+                          ? tr("Записывать нечего: прибор совпадает с файлом")
+                          : tr("Записано: %1").arg(result_.written.join(QStringLiteral(", "))))
+                   : tr("Настройки прочитаны"));
         return;
     }
     const Step& s = steps_[stepIndex_];
@@ -372,7 +371,7 @@ void SettingsTransfer::sendStep() {
     if (!s.send()) {
         timeout->setInterval(LinkEngine::kReplyTimeoutMs);
         awaiting_ = false;
-        onFailure(QStringLiteral("запрос не отправлен: %1").arg(engine_->port()->errorString()));
+        onFailure(tr("запрос не отправлен: %1").arg(engine_->port()->errorString()));
     }
 }
 
@@ -382,9 +381,11 @@ void SettingsTransfer::onReply(RequestCode code, const quint8* reply, int length
     awaiting_ = false;
     const Step& s = steps_[stepIndex_];
     if (s.onReply && !s.onReply(reply, length))
-        return fail(QStringLiteral("%1: ответ не удалось разобрать").arg(s.what));
-    if (s.lastOfItem)
+        return fail(tr("%1: ответ не удалось разобрать").arg(s.what));
+    if (s.lastOfItem) {
+        result_.writtenItems << s.item;
         result_.written << ItemName(s.item);
+    }
     if (s.after)
         s.after();
     ++stepIndex_;
@@ -423,15 +424,15 @@ void SettingsTransfer::fail(const QString& text) {
     QString message = text;
     if (restoring_) {
         for (Item i : items_)
-            if (!result_.written.contains(ItemName(i)))
+            if (!result_.writtenItems.contains(i))
                 result_.notWritten << ItemName(i);
-        message = QStringLiteral("Запись остановлена: %1.\nЗаписано: %2.\nНе записано: %3.")
+        message = tr("Запись остановлена: %1.\nЗаписано: %2.\nНе записано: %3.")
                       .arg(text,
-                           result_.written.isEmpty() ? QStringLiteral("ничего")
+                           result_.written.isEmpty() ? tr("ничего")
                                                      : result_.written.join(QStringLiteral(", ")),
                            result_.notWritten.join(QStringLiteral(", ")));
     } else {
-        message = QStringLiteral("Настройки не прочитаны: %1").arg(text);
+        message = tr("Настройки не прочитаны: %1").arg(text);
     }
     finish(false, message);
 }

@@ -28,10 +28,11 @@ class SettingsTransfer : public QObject {
   public:
     struct Result {
         bool ok = false;
-        QString message;                    // the operator's text: the failure, or a summary
-        QStringList written;                // restore: the settings the device confirmed
-        QStringList notWritten;             // restore: those left as they were
-        devicesettings::Settings settings;  // read(): what the device holds
+        QString message;                           // the operator's text: the failure, or a summary
+        QStringList written;                       // restore: the settings the device confirmed
+        QList<devicesettings::Item> writtenItems;  // the same as items, for decisions
+        QStringList notWritten;                    // restore: those left as they were
+        devicesettings::Settings settings;         // read(): what the device holds
     };
 
     SettingsTransfer(LinkEngine* engine, QObject* parent = nullptr);

@@ -36,6 +36,8 @@ void CliUnitTest::badArguments_data() {
     row("broken settings file", {"compare", broken}, kExitFile, "");
     row("unknown command", {"frob"}, kExitUsage, "frob");
     row("unknown option", {"read", "--frob"}, kExitUsage, "frob");
+    row("language unknown", {"--lang", "xx", "read", "-p", dev}, kExitUsage, "xx");
+    row("language missing", {"read", "-p", dev, "--lang"}, kExitUsage, "ru или en");
     row("extra argument", {"read", "x"}, kExitUsage, "x");
     row("bad format", {"read", "--format", "xml", "-p", dev}, kExitUsage, "xml");
     row("port 17", {"read", "-p", "COM17"}, kExitUsage, "Ошибочный номер порта: COM 17");

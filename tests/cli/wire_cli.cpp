@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -78,6 +79,7 @@ class CliWireTest : public QObject {
     void backupCompareRestore();
     void programKeepsStreamsApart();
     void pollEndsOnSigterm();
+    void programSpeaksEnglish();
 };
 
 void CliWireTest::readFormats() {
@@ -435,7 +437,7 @@ void CliWireTest::programKeepsStreamsApart() {
     QProcess p;
     p.start(QStringLiteral(TERVEX_CLI_PATH),
             {QStringLiteral("read"), QStringLiteral("--format"), QStringLiteral("csv"),
-             QStringLiteral("-p"), sim.path()});
+             QStringLiteral("-p"), sim.path(), QStringLiteral("--lang"), QStringLiteral("ru")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(p.readAllStandardOutput().count('\n'), 2);
@@ -443,11 +445,14 @@ void CliWireTest::programKeepsStreamsApart() {
 
     p.start(QStringLiteral(TERVEX_CLI_PATH),
             {QStringLiteral("read"), QStringLiteral("-p"), sim.path(), QStringLiteral("-a"),
-             QStringLiteral("3"), QStringLiteral("-t"), QStringLiteral("200")});
+             QStringLiteral("3"), QStringLiteral("-t"), QStringLiteral("200"),
+             QStringLiteral("--lang"), QStringLiteral("ru")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), int(kExitLink));
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    QCOMPARE(p.readAllStandardError().count('\n'), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.contains(QStringLiteral("Нет ответа от устройства")), qPrintable(err));
 }
 
 // A poll without a count runs until it is told to stop; it stops between two rows, with success.
@@ -459,7 +464,8 @@ void CliWireTest::pollEndsOnSigterm() {
     QProcess p;
     p.start(QStringLiteral(TERVEX_CLI_PATH),
             {QStringLiteral("poll"), QStringLiteral("-p"), sim.path(), QStringLiteral("--period"),
-             QStringLiteral("20"), QStringLiteral("--csv"), path});
+             QStringLiteral("20"), QStringLiteral("--csv"), path, QStringLiteral("--lang"),
+             QStringLiteral("ru")});
     QVERIFY(p.waitForStarted());
     QDeadlineTimer deadline(20000);
     while (readAll(path).count('\n') < 3 && !deadline.hasExpired())
@@ -474,6 +480,125 @@ void CliWireTest::pollEndsOnSigterm() {
     QVERIFY(log.endsWith('\n'));
     for (const QByteArray& row : log.split('\n').mid(1, log.count('\n') - 1))
         QCOMPARE(row.count(';'), kParameterCount);
+}
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QString out, err;
+};
+
+// The program itself, with the locale given (LC_ALL; empty: the test's own).
+ProgramRun runProgram(const QStringList& args, const QString& locale = {}) {
+    QProcess p;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.remove(QStringLiteral("LANGUAGE"));
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(TERVEX_CLI_PATH), args);
+    ProgramRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool hasCyrillic(const QString& text) {
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return cyrillic.match(text).hasMatch();
+}
+
+// A read table with its numbers (and the blanks that align them) blanked: what stays does not
+// depend on the moment.
+QString withoutNumbers(QString table) {
+    static const QRegularExpression number(QStringLiteral(" *-?\\d+(\\.\\d+)?"));
+    return table.replace(number, QStringLiteral(" #"));
+}
+
+}  // namespace
+
+// In English the program's messages and help carry no Russian; what it prints as results is
+// the same in both languages, since scripts read it. The language follows the locale unless
+// --lang says otherwise, and a language it does not have is a usage error.
+void CliWireTest::programSpeaksEnglish() {
+    SimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    SimProcess refusing;
+    QVERIFY2(refusing.start({QStringLiteral("--exception-rate"), QStringLiteral("1"),
+                             QStringLiteral("--exception-code"), QStringLiteral("2")}),
+             qPrintable(refusing.errorString()));
+    const QStringList en{QStringLiteral("--lang"), QStringLiteral("en")};
+
+    for (const QStringList& args : {QStringList{QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("read"), QStringLiteral("--help")},
+                                    QStringList{QStringLiteral("set"), QStringLiteral("--help")}}) {
+        const ProgramRun r = runProgram(args + en);
+        QCOMPARE(r.status, int(kExitOk));
+        QVERIFY2(r.out.contains(QLatin1String("--lang")) && !hasCyrillic(r.out), qPrintable(r.out));
+        QVERIFY(r.err.isEmpty());
+    }
+
+    struct Failure {
+        QStringList args;
+        int status;
+        const char* says;
+    };
+    const QList<Failure> failures = {
+        {{QStringLiteral("read"), QStringLiteral("-p"), sim.path(), QStringLiteral("-a"),
+          QStringLiteral("7"), QStringLiteral("-t"), QStringLiteral("300")},
+         kExitLink,
+         "No reply from the device"},
+        {{QStringLiteral("read"), QStringLiteral("-p"), refusing.path()},
+         kExitRefused,
+         "exception 2"},
+        {{QStringLiteral("read"), QStringLiteral("--format"), QStringLiteral("xml"),
+          QStringLiteral("-p"), sim.path()},
+         kExitUsage,
+         "xml"},
+    };
+    for (const Failure& f : failures) {
+        const ProgramRun r = runProgram(f.args + en);
+        QCOMPARE(r.status, f.status);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.contains(QLatin1String(f.says)) && !hasCyrillic(r.err), qPrintable(r.err));
+    }
+
+    const QStringList read{QStringLiteral("read"), QStringLiteral("-p"), sim.path()};
+    const ProgramRun english = runProgram(read + en);
+    const ProgramRun russian = runProgram(read + QStringList{QStringLiteral("--lang=ru")});
+    QCOMPARE(english.status, int(kExitOk));
+    QCOMPARE(russian.status, int(kExitOk));
+    QVERIFY2(english.err.isEmpty(), qPrintable(english.err));
+    QCOMPARE(english.out.count(QLatin1Char('\n')), kParameterCount);
+    QCOMPARE(withoutNumbers(english.out), withoutNumbers(russian.out));
+
+    // No --lang: the locale's language, English only for English.
+    const QStringList unknown{QStringLiteral("frob")};
+    ProgramRun r = runProgram(unknown, QStringLiteral("en_US.UTF-8"));
+    QCOMPARE(r.status, int(kExitUsage));
+    QVERIFY2(r.err.contains(QLatin1String("Unknown command: frob")), qPrintable(r.err));
+    for (const char* locale : {"de_DE.UTF-8", "ru_RU.UTF-8", "C"}) {
+        r = runProgram(unknown, QString::fromLatin1(locale));
+        QVERIFY2(r.err.contains(QStringLiteral("Неизвестная команда: frob")), qPrintable(r.err));
+    }
+    r = runProgram(unknown + QStringList{QStringLiteral("--lang"), QStringLiteral("ru")},
+                   QStringLiteral("en_US.UTF-8"));
+    QVERIFY2(r.err.contains(QStringLiteral("Неизвестная команда: frob")), qPrintable(r.err));
+
+    // A language it does not have: one line, in the locale's language, and the usage status.
+    r = runProgram({QStringLiteral("read"), QStringLiteral("-p"), sim.path(),
+                    QStringLiteral("--lang"), QStringLiteral("xx")},
+                   QStringLiteral("en_US.UTF-8"));
+    QCOMPARE(r.status, int(kExitUsage));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, QStringLiteral("tervex-cli: Language must be ru or en: xx "
+                                   "(help: tervex-cli --help)\n"));
 }
 
 QTEST_GUILESS_MAIN(CliWireTest)

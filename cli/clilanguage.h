@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The language of tervex-cli's texts. The program has no window and no [Язык] of its own: it
+// follows --lang, else the system's locale, so that a script's messages do not change when
+// somebody switches the window's language.
+namespace cli {
+
+enum class Language { Russian, English };
+
+// --lang as given. It is looked for before the arguments are parsed, because the help and every
+// message already depend on it.
+struct LanguageArgument {
+    bool given = false;
+    QString value;
+    std::optional<Language> language;  // empty when the value is neither ru nor en
+};
+// `args` as the program got them, the program name first. The last --lang counts, as for any
+// option given twice; nothing after "--" is an option.
+LanguageArgument FindLanguageArgument(const QStringList& args);
+std::optional<Language> LanguageOf(const QString& value);
+
+// English when the locale's language (LC_ALL, LC_MESSAGES, LANG, LANGUAGE) is English,
+// Russian otherwise.
+Language SystemLanguage();
+
+// Installs the translator of `language` from the texts built into the program; nothing for
+// Russian, the language of the source texts. False when the English texts cannot be loaded.
+// A stand-in for the shared language helper of both programs: once that is in, main() calls it
+// instead, and this function and the resource in cli/CMakeLists.txt go.
+bool InstallLanguage(Language language);
+
+}  // namespace cli
