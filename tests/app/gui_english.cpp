@@ -27,8 +27,6 @@ const QStringList kBilingual = {QStringLiteral("Язык / Language"), QStringLi
 // line once its translations are in translations/tervex_en.ts; an area that passes while still
 // listed fails as an unexpected pass.
 const QMap<QString, QString> kPending = {
-    {QStringLiteral("status line"), QStringLiteral("i18n-cli (link/)")},
-    {QStringLiteral("traffic monitor table"), QStringLiteral("i18n-cli (link/)")},
     {QStringLiteral("measured values"), QStringLiteral("i18n-pages (measure/)")},
     {QStringLiteral("indicator view"), QStringLiteral("i18n-pages (measure/)")},
     {QStringLiteral("main parameters"), QStringLiteral("i18n-pages (settings/)")},
@@ -39,8 +37,6 @@ const QMap<QString, QString> kPending = {
     {QStringLiteral("current converter"), QStringLiteral("i18n-pages (settings/)")},
     {QStringLiteral("information channel"), QStringLiteral("i18n-pages (measure/)")},
     {QStringLiteral("trend window"), QStringLiteral("i18n-pages (measure/)")},
-    {QStringLiteral("journal button"), QStringLiteral("i18n-service (records/)")},
-    {QStringLiteral("journal window"), QStringLiteral("i18n-service (records/)")},
 };
 
 bool russian(const QString& text) {
