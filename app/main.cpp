@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     PreferUnixEventDispatcher();
     // With Qt's own event loop a desktop's native (GTK) file dialog would not be served; Qt's
-    // dialog works everywhere and reads in Russian with the translations below.
+    // dialog works everywhere and speaks the program's language with the translations below.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     // Qt's own dialogs follow the choice: its Russian texts only for Russian.
