@@ -2,6 +2,7 @@
 // on any page or tool window is still Russian, area by area.
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -62,15 +63,23 @@ void note(Seen& seen, const QString& area, const QWidget* w, const char* what,
                                           QString::fromLatin1(what), text));
 }
 
-void modelTexts(Seen& seen, const QString& area, const QWidget* w,
-                const QAbstractItemModel* model) {
+// Item views whose cells are recorded data, shown as written in any language.
+const QStringList kDataViews = {QStringLiteral("journalTable")};
+
+void viewTexts(Seen& seen, const QString& area, const QAbstractItemView* v) {
+    const QAbstractItemModel* model = v->model();
     if (!model)
         return;
-    for (int c = 0; c < model->columnCount(); ++c)
-        note(seen, area, w, "header", model->headerData(c, Qt::Horizontal).toString());
-    for (int r = 0; r < std::min(model->rowCount(), 100); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            note(seen, area, w, "item", model->index(r, c).data().toString());
+    if (auto* h = qobject_cast<const QHeaderView*>(v)) {
+        for (int i = 0; i < h->count(); ++i)
+            note(seen, area, v, "header", model->headerData(i, h->orientation()).toString());
+        return;
+    }
+    if (kDataViews.contains(v->objectName()))
+        return;
+    for (int r = 0; r < std::min(model->rowCount(v->rootIndex()), 100); ++r) {
+        for (int c = 0; c < model->columnCount(v->rootIndex()); ++c)
+            note(seen, area, v, "item", model->index(r, c, v->rootIndex()).data().toString());
     }
 }
 
@@ -110,7 +119,7 @@ void look(Seen& seen, QWidget* w) {
     if (auto* t = qobject_cast<QTextEdit*>(w))
         note(seen, area, w, "text", t->toPlainText());
     if (auto* v = qobject_cast<QAbstractItemView*>(w))
-        modelTexts(seen, area, w, v->model());
+        viewTexts(seen, area, v);
     // A tab's text belongs with the page it shows.
     if (auto* t = qobject_cast<QTabWidget*>(w)) {
         for (int i = 0; i < t->count(); ++i) {
@@ -196,6 +205,45 @@ class EnglishTest : public QObject {
         QFile ini(QStringLiteral("Tervex.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), QByteArray("[Язык]\nЯзык=en\n"));
+    }
+
+    // The window's own messages speak English too: each is translated where it is shown.
+    void messagesInEnglish_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("logical number out of range")
+            << QByteArray() << 0
+            << QStringLiteral("The logical number must \rbe in the range \r1 to 247 ");
+        QTest::newRow("stored speed out of range") << QByteArray("[Соединение]\nСкорость=5\n") << -1
+                                                   << QStringLiteral("Invalid port baud rate: 5");
+        QTest::newRow("settings file while polling")
+            << QByteArray() << 1 << QStringLiteral("Stop polling the device first");
+    }
+    void messagesInEnglish() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, action);
+        QFETCH(QString, expected);
+        QFile::remove(QStringLiteral("Tervex.ini"));
+        if (!ini.isEmpty()) {
+            QFile f(QStringLiteral("Tervex.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+        WindowBench b;
+        if (action == 0) {
+            b.messages.take();
+            b.typeNumber("Edit1", QStringLiteral("300"));
+        } else if (action == 1) {
+            b.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+            b.click("BitBtnStart");
+            b.messages.take();
+            b.form->findChild<QAction*>(QStringLiteral("ActionSaveSettings"))->trigger();
+        }
+        const QStringList said = b.messages.take();
+        QVERIFY2(said.contains(expected), qPrintable(said.join(u'|')));
+        for (const QString& m : said)
+            QVERIFY2(!russian(m), qPrintable(m));
     }
 
     void noRussianText_data() {
