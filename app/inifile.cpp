@@ -153,7 +153,7 @@ Document load(const QString& path) {
         return doc;
     }
     if (f.size() > kMaxSize) {
-        doc.reason = QStringLiteral("файл больше 1 МБ, это не файл настроек");
+        doc.reason = IniFile::tr("файл больше 1 МБ, это не файл настроек");
         return doc;
     }
     QByteArray data = f.readAll();
@@ -162,7 +162,7 @@ Document load(const QString& path) {
         return doc;
     }
     if (data.contains('\0')) {
-        doc.reason = QStringLiteral("файл не текстовый");
+        doc.reason = IniFile::tr("файл не текстовый");
         return doc;
     }
     QString text;
@@ -171,7 +171,7 @@ Document load(const QString& path) {
         doc.bom = true;
         data.remove(0, kBom.size());
         if (!decodeUtf8(data, &text)) {
-            doc.reason = QStringLiteral("файл с меткой UTF-8 не в кодировке UTF-8");
+            doc.reason = IniFile::tr("файл с меткой UTF-8 не в кодировке UTF-8");
             return doc;
         }
     } else if (decodeUtf8(data, &text)) {
@@ -179,7 +179,7 @@ Document load(const QString& path) {
     } else if (decodeCp1251(data, &text)) {
         doc.encoding = Encoding::Cp1251;
     } else {
-        doc.reason = QStringLiteral("файл не в кодировке UTF-8 или Windows-1251");
+        doc.reason = IniFile::tr("файл не в кодировке UTF-8 или Windows-1251");
         return doc;
     }
     doc.ok = true;
@@ -309,17 +309,15 @@ bool IniFile::writeInt(const QString& section, const QString& key, int value) {
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return isControl(c.unicode()); })) {
-        error_ = QStringLiteral(
-                     "Не удалось сохранить «%1»: значение содержит перевод строки или другой "
-                     "управляющий символ")
+        error_ = tr("Не удалось сохранить «%1»: значение содержит перевод строки или другой "
+                    "управляющий символ")
                      .arg(key);
         return false;
     }
     Document doc = load(path_);
     if (!doc.ok) {
-        error_ = QStringLiteral(
-                     "Не удалось сохранить «%1»: файл настроек %2 не удаётся "
-                     "прочитать (%3); он оставлен без изменений")
+        error_ = tr("Не удалось сохранить «%1»: файл настроек %2 не удаётся "
+                    "прочитать (%3); он оставлен без изменений")
                      .arg(key, QFileInfo(path_).absoluteFilePath(), doc.reason);
         return false;
     }
@@ -358,9 +356,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     QByteArray data;
     if (!encode(lines.join(u'\n'), doc.encoding, &data)) {
         // The rest of the text came from this encoding, so the new line is what does not fit.
-        error_ = QStringLiteral(
-                     "Не удалось сохранить «%1»: в значении есть символы, которых нет в "
-                     "кодировке файла настроек (%2)")
+        error_ = tr("Не удалось сохранить «%1»: в значении есть символы, которых нет в "
+                    "кодировке файла настроек (%2)")
                      .arg(key, encodingName(doc.encoding));
         return false;
     }
@@ -371,7 +368,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (opened)
         keepModeAndOwner(path_, out.handle());
     if (!opened || out.write(data) != data.size() || !out.commit()) {
-        error_ = QStringLiteral("Не удалось сохранить «%1»: файл настроек %2 не записан (%3)")
+        error_ = tr("Не удалось сохранить «%1»: файл настроек %2 не записан (%3)")
                      .arg(key, QFileInfo(path_).absoluteFilePath(), out.errorString());
         return false;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 // The configuration file "Tervex.ini", opened by its bare name (so in the working directory)
@@ -16,6 +17,8 @@
 // temporary file that replaces the old one, so a crash or a full disk never leaves a half-written
 // file behind.
 class IniFile {
+    Q_DECLARE_TR_FUNCTIONS(IniFile)
+
   public:
     explicit IniFile(QString path = QStringLiteral("Tervex.ini")) : path_(std::move(path)) {}
 

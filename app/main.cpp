@@ -1,10 +1,11 @@
 #include <QApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <cstdio>
 #include <cstring>
 
 #include "app/inifile.h"
-#include "app/qttranslations.h"
+#include "app/language.h"
 #include "app/terminationsignal.h"
 #include "app/tform1.h"
 #include "link/eventloop.h"
@@ -21,12 +22,21 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const language::Option lang = language::takeOption(arguments);
+    if (!lang.error.isEmpty()) {
+        std::fprintf(stderr, "tervex: %s\n", qPrintable(lang.error));
+        return 2;
+    }
     PreferUnixEventDispatcher();
     // With Qt's own event loop a desktop's native (GTK) file dialog would not be served; Qt's
-    // dialog works everywhere and reads in Russian with the translations below.
+    // dialog works everywhere and speaks the program's language with the translations below.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
-    InstallQtTranslations(app);
+    // Qt's own dialogs follow the choice: its Russian texts only for Russian.
+    language::install(app, language::choose(lang.language, IniFile(), QLocale::system()));
     // Raw frames are for diagnosis; QT_LOGGING_RULES="tervex.frames.debug=true" shows them.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("tervex.*.debug=false"));

@@ -29,19 +29,16 @@ QLabel* valueField(const char* name, QWidget* parent) {
 
 PollingGroup::PollingGroup(LinkEngine* engine, LinkTimer* timerAuto, PollingHost* host,
                            QWidget* parent)
-    : QGroupBox(QStringLiteral("Опрос"), parent),
-      engine_(engine),
-      timerAuto_(timerAuto),
-      host_(host) {
+    : QGroupBox(tr("Опрос"), parent), engine_(engine), timerAuto_(timerAuto), host_(host) {
     setObjectName(QStringLiteral("GroupBoxPolling"));
     auto* grid = new QGridLayout(this);
 
-    BitBtnStart = new QPushButton(QString::fromUtf8(pollingtext::kRead), this);
+    BitBtnStart = new QPushButton(tr(pollingtext::kRead), this);
     BitBtnStart->setObjectName(QStringLiteral("BitBtnStart"));
     ApdStatusLight3 = new StatusLamp(this);
     ApdStatusLight3->setObjectName(QStringLiteral("ApdStatusLight3"));
     ApdStatusLight3->bind(&engine_->lamp3());
-    CheckBoxAuto = new QCheckBox(QStringLiteral("Авто опрос"), this);
+    CheckBoxAuto = new QCheckBox(tr("Авто опрос"), this);
     CheckBoxAuto->setObjectName(QStringLiteral("CheckBoxAuto"));
     EditAuto = new QLineEdit(QStringLiteral("100"), this);
     EditAuto->setObjectName(QStringLiteral("EditAuto"));
@@ -51,26 +48,24 @@ PollingGroup::PollingGroup(LinkEngine* engine, LinkTimer* timerAuto, PollingHost
     StaticTextNoAnsw = valueField("StaticTextNoAnsw", this);
     StaticTextErrCRC = valueField("StaticTextErrCRC", this);
     StaticTextAllEnquiry = valueField("StaticTextAllEnquiry", this);
-    ButtonStatClear = new QPushButton(QStringLiteral("Сброс"), this);
+    ButtonStatClear = new QPushButton(tr("Сброс"), this);
     ButtonStatClear->setObjectName(QStringLiteral("ButtonStatClear"));
 
     int row = 0;
     grid->addWidget(BitBtnStart, row, 0, 1, 2);
     grid->addWidget(ApdStatusLight3, row++, 2);
     grid->addWidget(CheckBoxAuto, row++, 0, 1, 3);
-    grid->addWidget(CaptionFor(QStringLiteral("Период, мс"), EditAuto, this), row, 0);
+    grid->addWidget(CaptionFor(tr("Период, мс"), EditAuto, this), row, 0);
     grid->addWidget(EditAuto, row++, 1, 1, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Время ответа:"), StaticTextTimeMeasure, this), row,
-                    0);
+    grid->addWidget(CaptionFor(tr("Время ответа:"), StaticTextTimeMeasure, this), row, 0);
     grid->addWidget(StaticTextTimeMeasure, row++, 1, 1, 2);
     grid->addWidget(CaptionFor(QStringLiteral("max ="), StaticTextMax, this), row, 0);
     grid->addWidget(StaticTextMax, row++, 1, 1, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Нет ответа"), StaticTextNoAnsw, this), row, 0);
+    grid->addWidget(CaptionFor(tr("Нет ответа"), StaticTextNoAnsw, this), row, 0);
     grid->addWidget(StaticTextNoAnsw, row++, 1, 1, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Ошибка CRC"), StaticTextErrCRC, this), row, 0);
+    grid->addWidget(CaptionFor(tr("Ошибка CRC"), StaticTextErrCRC, this), row, 0);
     grid->addWidget(StaticTextErrCRC, row++, 1, 1, 2);
-    grid->addWidget(CaptionFor(QStringLiteral("Всего запросов:"), StaticTextAllEnquiry, this), row,
-                    0);
+    grid->addWidget(CaptionFor(tr("Всего запросов:"), StaticTextAllEnquiry, this), row, 0);
     grid->addWidget(StaticTextAllEnquiry, row++, 1, 1, 2);
     grid->addWidget(ButtonStatClear, row++, 0, 1, 3);
 
@@ -97,7 +92,7 @@ void PollingGroup::BitBtnStartClick() {
     if (polling_) {
         CheckBoxAuto->setChecked(false);
         polling_ = false;
-        BitBtnStart->setText(QString::fromUtf8(pollingtext::kRead));
+        BitBtnStart->setText(tr(pollingtext::kRead));
         timerAuto_->setEnabled(false);
         CheckBoxAuto->setEnabled(true);
         host_->setExitEnabled(true);
@@ -112,7 +107,7 @@ void PollingGroup::BitBtnStartClick() {
     lamp.setLit(true);
     if (CheckBoxAuto->isChecked()) {
         polling_ = true;
-        BitBtnStart->setText(QString::fromUtf8(pollingtext::kStop));
+        BitBtnStart->setText(tr(pollingtext::kStop));
         CheckBoxAuto->setEnabled(false);
         host_->setExitEnabled(false);
         lamp.setLit(false);
@@ -195,14 +190,14 @@ void PollingGroup::ShowReplyTime() {
     elapsed %= 24 * 3600 * 1000;
     const qint64 seconds = (elapsed / 1000) % 60;
     const qint64 millis = elapsed % 1000;
-    showValue(StaticTextTimeMeasure, QStringLiteral("%1c %2mc").arg(seconds).arg(millis));
+    showValue(StaticTextTimeMeasure, tr("%1c %2mc").arg(seconds).arg(millis));
     // The largest reply time compares whole replies, so a reply of 1 s 20 ms counts as
     // 1020 ms rather than as 20. Only a reply to a request that stamped its send time counts:
     // measured from an older stamp it could show minutes.
     LinkStatistics& stats = engine_->statistics();
     if (engine_->sendTimeCurrent() && elapsed > stats.maxReplyMs) {
         stats.maxReplyMs = elapsed;
-        showValue(StaticTextMax, QStringLiteral("%1mc").arg(elapsed));
+        showValue(StaticTextMax, tr("%1mc").arg(elapsed));
     }
 }
 
@@ -233,5 +228,5 @@ void PollingGroup::DropPollingFlag() {
     CheckBoxAuto->setEnabled(true);
     CheckBoxAuto->setChecked(false);
     polling_ = false;
-    BitBtnStart->setText(QString::fromUtf8(pollingtext::kRead));
+    BitBtnStart->setText(tr(pollingtext::kRead));
 }

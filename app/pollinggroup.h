@@ -75,6 +75,8 @@ class PollingGroup : public QGroupBox {
 };
 
 namespace pollingtext {
-inline const char* const kRead = "     Читать";
-inline const char* const kStop = "     Стoп";  // the "o" is Latin, as the device tools have it
+// Shown through PollingGroup::tr.
+inline const char* const kRead = QT_TRANSLATE_NOOP("PollingGroup", "     Читать");
+// The "o" is Latin, as the device tools have it.
+inline const char* const kStop = QT_TRANSLATE_NOOP("PollingGroup", "     Стoп");
 }  // namespace pollingtext

@@ -14,10 +14,6 @@ const QString kSkinKey = QStringLiteral("SkinName");
 const QString kDefaultSkin = QStringLiteral("Neutral (internal)");
 constexpr int kDefaultSpeed = 9600;
 
-QString withNumber(const char* text, int n) {
-    return QString::fromUtf8(text) + QString::number(n);
-}
-
 }  // namespace
 
 PortSettings::PortSettings(SerialPort* port, IniFile* ini) : serial_(port), ini_(ini) {}
@@ -57,9 +53,9 @@ void PortSettings::applyPortNumber(QString* portError) {
     const bool applied = !valid || serial_->setComNumber(n);
     port_ = n;
     if (!ok || !applied)
-        message(withNumber("Ошибка при чтении номера порта: COM ", n));
+        message(tr("Ошибка при чтении номера порта: COM %1").arg(n));
     if (!valid) {
-        message(withNumber("Ошибочный номер порта: COM ", n));
+        message(tr("Ошибочный номер порта: COM %1").arg(n));
         port_ = 1;
         reportPort(serial_->setComNumber(port_), portError);
     }
@@ -77,11 +73,11 @@ void PortSettings::applyStored() {
     bool ok = true;
     speed_ = ini_->readInt(kSection, kSpeedKey, kDefaultSpeed, &ok);
     if (!ok)
-        message(withNumber("Ошибка при чтении скорости порта: COM ", port_));
+        message(tr("Ошибка при чтении скорости порта: COM %1").arg(port_));
     // Slower speeds than the selectors offer are accepted from the file: the port runs at
     // them while the selectors show 9600.
     if (speed_ < 600 || speed_ > 19200) {
-        message(withNumber("Ошибочная скорость порта: ", speed_));
+        message(tr("Ошибочная скорость порта: %1").arg(speed_));
         speed_ = kDefaultSpeed;
     }
     showBaud();
@@ -89,9 +85,9 @@ void PortSettings::applyStored() {
 
     parity_ = ini_->readInt(kSection, kParityKey, 0, &ok);
     if (!ok)
-        message(withNumber("Ошибка при чтении паритета порта: COM ", port_));
+        message(tr("Ошибка при чтении паритета порта: COM %1").arg(port_));
     if (parity_ < 0 || parity_ > 2) {
-        message(withNumber("Ошибка в задании контроля четности порта: ", parity_));
+        message(tr("Ошибка в задании контроля четности порта: %1").arg(parity_));
         parity_ = 0;
     }
     parityIndex_ = parity_;
@@ -144,7 +140,7 @@ void PortSettings::ComboBoxBaudChange(const QString& text) {
         speed_ = kDefaultSpeed;
     // Narrower than what the selectors offer: the item "38400" is refused here.
     if (speed_ < 1200 || speed_ > 19200) {
-        message(withNumber("Ошибочная скорость порта: ", speed_));
+        message(tr("Ошибочная скорость порта: %1").arg(speed_));
         speed_ = kDefaultSpeed;
     }
     store(kSpeedKey, speed_);
@@ -174,7 +170,7 @@ QString PortSettings::skinName() const {
 
 bool PortSettings::storeSkinName(const QString& name) {
     if (name.isEmpty()) {
-        message(QStringLiteral("Ошибка при изменении внешнего вида"));
+        message(tr("Ошибка при изменении внешнего вида"));
         return false;
     }
     if (!ini_->writeString(kSkinSection, kSkinKey, name)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,8 @@ class SerialPort;
 // when the operator next changes that setting. A failed write to the file is reported through
 // the message sink and does not stop the port from taking the new setting.
 class PortSettings {
+    Q_DECLARE_TR_FUNCTIONS(PortSettings)
+
   public:
     using Sink = std::function<void(const QString&)>;
 
@@ -28,11 +31,21 @@ class PortSettings {
     static inline const QStringList kBaudItems = {QStringLiteral("1200"),  QStringLiteral("2400"),
                                                   QStringLiteral("4800"),  QStringLiteral("9600"),
                                                   QStringLiteral("19200"), QStringLiteral("38400")};
+    // As stored and written to files: the words themselves, whatever the language shown.
     static inline const QStringList kParityItems = {
-        QStringLiteral("отключен"), QStringLiteral("нечетный"), QStringLiteral("четный")};
+        QString::fromUtf8(QT_TRANSLATE_NOOP("PortSettings", "отключен")),
+        QString::fromUtf8(QT_TRANSLATE_NOOP("PortSettings", "нечетный")),
+        QString::fromUtf8(QT_TRANSLATE_NOOP("PortSettings", "четный"))};
     static QStringList portItems() { return kPortItems; }
     static QStringList baudItems() { return kBaudItems; }
     static QStringList parityItems() { return kParityItems; }
+    // The parity items in the language shown, item for item.
+    static QStringList parityItemsShown() {
+        QStringList shown;
+        for (const QString& item : kParityItems)
+            shown << tr(item.toUtf8().constData());
+        return shown;
+    }
 
     PortSettings(SerialPort* port, IniFile* ini);
 
@@ -108,5 +121,6 @@ class PortSettings {
 // focus in it.
 enum class LogicalNumberCheck { Accept, Clear, OutOfRange };
 LogicalNumberCheck CheckLogicalNumber(const QString& text);
-inline constexpr char kLogicalNumberRangeMessage[] =
-    "Логический номер должен \rнаходиться в пределах \rот 1 до 247 ";
+// Shown as QCoreApplication::translate("PortSettings", kLogicalNumberRangeMessage).
+inline constexpr char kLogicalNumberRangeMessage[] = QT_TRANSLATE_NOOP(
+    "PortSettings", "Логический номер должен \rнаходиться в пределах \rот 1 до 247 ");

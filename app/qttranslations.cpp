@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-bool InstallQtTranslations(QCoreApplication& app, const QString& directory) {
+QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& directory) {
     const QString dir =
         directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory;
     auto* translator = new QTranslator(&app);
@@ -13,8 +13,8 @@ bool InstallQtTranslations(QCoreApplication& app, const QString& directory) {
     if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           dir)) {
         delete translator;
-        return false;
+        return nullptr;
     }
     app.installTranslator(translator);
-    return true;
+    return translator;
 }

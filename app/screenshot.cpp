@@ -1,7 +1,9 @@
 // Saves a picture of the main window after one read of the transducer, for machines without
-// a display and for the documentation: tervex-screenshot OUT.png [page [sub-page]]
+// a display and for the documentation: tervex-screenshot [--lang ru|en] OUT.png [page [sub-page]]
+// Without --lang the window speaks as the program would in this folder.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,26 +11,32 @@
 #include <QThread>
 
 #include "app/inifile.h"
+#include "app/language.h"
 #include "app/tform1.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: tervex-screenshot OUT.png [page [sub-page]]\n";
+    QStringList args = QCoreApplication::arguments();
+    const language::Option lang = language::takeOption(args);
+    if (args.size() < 2 || !lang.error.isEmpty()) {
+        QTextStream(stderr)
+            << lang.error << "\n"
+            << "usage: tervex-screenshot [--lang ru|en] OUT.png [page [sub-page]]\n";
         return 2;
     }
+    language::install(app, language::choose(lang.language, IniFile(), QLocale::system()));
     SystemClock clock;
     auto* port = new QtSerialPort([](int n) { return IniFile().portOverride(n); });
     TForm1 form(port, &clock);
     form.show();
-    if (argc > 2) {
+    if (args.size() > 2) {
         form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
-            ->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
+            ->setCurrentIndex(args[2].toInt());
     }
-    if (argc > 3) {
-        const int sub = QString::fromLocal8Bit(argv[3]).toInt();
+    if (args.size() > 3) {
+        const int sub = args[3].toInt();
         for (const char* name : {"PageControl_Tervex", "PageControlSetAllParam", "PageControl3"}) {
             if (auto* tabs = form.findChild<QTabWidget*>(QString::fromLatin1(name));
                 tabs && tabs->isVisible())
@@ -45,8 +53,8 @@ int main(int argc, char** argv) {
         QThread::msleep(10);
     }
     app.processEvents();
-    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        QTextStream(stderr) << "cannot write " << argv[1] << "\n";
+    if (!form.grab().save(args[1])) {
+        QTextStream(stderr) << "cannot write " << args[1] << "\n";
         return 1;
     }
     return 0;

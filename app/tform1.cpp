@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/language.h"
 #include "app/linkgroup.h"
 #include "app/skins.h"
 #include "app/trafficmonitorwindow.h"
@@ -36,6 +37,7 @@
 #include "settings/mainparameterpage.h"
 #include "settings/ratiogroup.h"
 #include "settings/remoteindicatorpage.h"
+#include "widgets/caption.h"
 #include "widgets/messagebox.h"
 #include "widgets/statuslamp.h"
 
@@ -106,10 +108,10 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     column->setContentsMargins(4, 4, 4, 0);
     column->addWidget(buildTitleStrip());
     PageControl1 = namedTabs("PageControl1", central);
-    PageControl1->addTab(buildTervexPage(), QStringLiteral("   Прибор    "));
-    PageControl1->addTab(buildTuningPage(), QStringLiteral("Настройка"));
-    PageControl1->addTab(buildExtDevPage(), QStringLiteral("Внешние устройства"));
-    PageControl1->addTab(buildInfoChannelPage(), QStringLiteral("Информационный канал"));
+    PageControl1->addTab(buildTervexPage(), tr("   Прибор    "));
+    PageControl1->addTab(buildTuningPage(), tr("Настройка"));
+    PageControl1->addTab(buildExtDevPage(), tr("Внешние устройства"));
+    PageControl1->addTab(buildInfoChannelPage(), tr("Информационный канал"));
     column->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
@@ -206,17 +208,28 @@ QWidget* TForm1::buildTitleStrip() {
     sComboBoxSkin->setObjectName(QStringLiteral("sComboBoxSkin"));
     sComboBoxSkin->addItems(SkinNames());
     sComboBoxSkin->setVisible(false);
-    sBitBtn1 = new QPushButton(QStringLiteral("Скины"), strip);
+    sBitBtn1 = new QPushButton(tr("Скины"), strip);
     sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
-    BitBtnMonitor = new QPushButton(QStringLiteral("Монитор обмена"), strip);
+    BitBtnMonitor = new QPushButton(tr("Монитор обмена"), strip);
     BitBtnMonitor->setObjectName(QStringLiteral("BitBtnMonitor"));
-    BitBtnTrends = new QPushButton(QStringLiteral("Тренды"), strip);
+    BitBtnTrends = new QPushButton(tr("Тренды"), strip);
     BitBtnTrends->setObjectName(QStringLiteral("BitBtnTrends"));
-    BitBtnExit = new QPushButton(QStringLiteral("Выход"), strip);
+    BitBtnExit = new QPushButton(tr("Выход"), strip);
     BitBtnExit->setObjectName(QStringLiteral("BitBtnExit"));
     row->addWidget(LabelMaker);
     row->addStretch(1);
     row->addWidget(sComboBoxSkin);
+    // The language's names are in their own language, so that anyone finds theirs.
+    languageSelector_ = new QComboBox(strip);
+    languageSelector_->setObjectName(QStringLiteral("ComboBoxLanguage"));
+    languageSelector_->addItem(QStringLiteral("Русский"), int(Language::Russian));
+    languageSelector_->addItem(QStringLiteral("English"), int(Language::English));
+    languageSelector_->setCurrentIndex(languageSelector_->findData(int(language::current())));
+    QLabel* languageCaption =
+        CaptionFor(QStringLiteral("Язык / Language"), languageSelector_, strip);
+    languageCaption->setObjectName(QStringLiteral("LabelLanguage"));
+    row->addWidget(languageCaption);
+    row->addWidget(languageSelector_);
     row->addWidget(BitBtnMonitor);
     row->addWidget(BitBtnTrends);
     row->addWidget(sBitBtn1);
@@ -224,6 +237,7 @@ QWidget* TForm1::buildTitleStrip() {
     connect(sBitBtn1, &QPushButton::clicked, this, &TForm1::sBitBtn1Click);
     connect(sComboBoxSkin, &QComboBox::activated, this, &TForm1::sComboBoxSkinChange);
     connect(BitBtnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(languageSelector_, &QComboBox::activated, this, &TForm1::languageChosen);
     return strip;
 }
 
@@ -251,7 +265,7 @@ QWidget* TForm1::buildTervexPage() {
     measuredPage_ = new MeasuredValuesPage;
     TS_FullInfo = measuredPage_;
     TS_FullInfo->setObjectName(QStringLiteral("TS_FullInfo"));
-    PageControl_Tervex->addTab(TS_FullInfo, QStringLiteral("Измеряемая информация"));
+    PageControl_Tervex->addTab(TS_FullInfo, tr("Измеряемая информация"));
     indicatorView_ = new IndicatorView(context(), TimerClock);
     TS_Ind = indicatorView_;
     PageControl_Tervex->addTab(TS_Ind, IndicatorView::caption());
@@ -280,21 +294,20 @@ QWidget* TForm1::buildTuningPage() {
 
     PageControlSetAllParam = namedTabs("PageControlSetAllParam", TStuning);
     mainParameterPage_ = new MainParameterPage(context());
-    PageControlSetAllParam->addTab(mainParameterPage_,
-                                   QStringLiteral("Насторойка основных параметров"));
+    PageControlSetAllParam->addTab(mainParameterPage_, tr("Насторойка основных параметров"));
 
     ratioGroup_ = new RatioGroup(context());
     GroupBoxNetSchKp = ratioGroup_;
     metrologyPage_ = new MetrologyPage(context());
     metrologyPage_->placeRatioGroup(ratioGroup_);
-    PageControlSetAllParam->addTab(metrologyPage_, QStringLiteral("Настройка метрологии"));
+    PageControlSetAllParam->addTab(metrologyPage_, tr("Настройка метрологии"));
 
     currentOutputPage_ = new CurrentOutputPage(context());
-    PageControlSetAllParam->addTab(currentOutputPage_, QStringLiteral("Настройка токовых выходов"));
+    PageControlSetAllParam->addTab(currentOutputPage_, tr("Настройка токовых выходов"));
 
     clockPage_ = new ClockPage(context(), TimerClock);
     TSSetTime = clockPage_;
-    PageControlSetAllParam->addTab(TSSetTime, QStringLiteral("Настройка времени"));
+    PageControlSetAllParam->addTab(TSSetTime, tr("Настройка времени"));
     PageControlSetAllParam->setTabVisible(PageControlSetAllParam->indexOf(TSSetTime), false);
     column->addWidget(PageControlSetAllParam, 1);
     return TStuning;
@@ -309,7 +322,7 @@ QWidget* TForm1::buildExtDevPage() {
     names.fixedBaudName = "StaticText9";
     names.fixedBaud = "9600";
     names.fixedParityName = "StaticText10";
-    names.fixedParity = "отключен";
+    names.fixedParity = QT_TRANSLATE_NOOP("LinkGroup", "отключен");
     linkGroups_[1] = new LinkGroup(names, TS_ExtDev);
     column->addWidget(linkGroups_[1]);
     PageControl3 = namedTabs("PageControl3", TS_ExtDev);
@@ -317,8 +330,8 @@ QWidget* TForm1::buildExtDevPage() {
     currentConverterPage_ = new CurrentConverterPage(context(), TS_ExtDev);
     // The indicator's read and write buttons sit in the page's link group.
     linkGroups_[1]->layout()->addWidget(remoteIndicatorPage_->buttonRow());
-    PageControl3->addTab(remoteIndicatorPage_, QStringLiteral("Индикатор"));
-    PageControl3->addTab(currentConverterPage_, QStringLiteral("Токовый преобразователь"));
+    PageControl3->addTab(remoteIndicatorPage_, tr("Индикатор"));
+    PageControl3->addTab(currentConverterPage_, tr("Токовый преобразователь"));
     column->addWidget(PageControl3, 1);
     return TS_ExtDev;
 }
@@ -332,7 +345,7 @@ QWidget* TForm1::buildInfoChannelPage() {
     names.fixedBaudName = "sEdit1";
     names.fixedBaud = "       9600";
     names.fixedParityName = "sEdit2";
-    names.fixedParity = "        нет";
+    names.fixedParity = QT_TRANSLATE_NOOP("LinkGroup", "        нет");
     names.fixedAsEdits = true;
     linkGroups_[3] = new LinkGroup(names, sTabSheet4);
     auto* top = new QHBoxLayout;
@@ -395,7 +408,8 @@ void TForm1::ControlInfoEdit(QLineEdit* field) {
         return;
     if (check == LogicalNumberCheck::OutOfRange) {
         field->clear();
-        messagebox::Show(QString::fromUtf8(kLogicalNumberRangeMessage), this);
+        messagebox::Show(QCoreApplication::translate("PortSettings", kLogicalNumberRangeMessage),
+                         this);
         field->setFocus();
         return;
     }
@@ -426,11 +440,25 @@ void TForm1::sComboBoxSkinChange() {
     sComboBoxSkin->setVisible(false);
     const QString name = sComboBoxSkin->currentText();
     if (name.isEmpty() || !ApplySkin(name)) {
-        messagebox::Show(QStringLiteral("Ошибка при изменении внешнего вида"), this);
+        messagebox::Show(tr("Ошибка при изменении внешнего вида"), this);
         return;
     }
     skinInUse_ = name;
     portSettings_->storeSkinName(name);
+}
+
+// The texts are translated once, as the window is built: the choice counts from the next start.
+void TForm1::languageChosen(int item) {
+    const auto chosen = Language(languageSelector_->itemData(item).toInt());
+    if (!language::store(*ini_, chosen)) {
+        messagebox::Show(ini_->error(), this);
+        return;
+    }
+    if (chosen != language::current())
+        messagebox::Show(QStringLiteral("Язык сменится при следующем запуске программы.\n"
+                                        "The language changes the next time the program "
+                                        "starts."),
+                         this);
 }
 
 // ---- Page switches --------------------------------------------------------------------
@@ -547,15 +575,18 @@ void TForm1::reportError(const QString& text) {
 }
 
 void TForm1::showMessage(const QString& text) {
+    ++messagesShowing_;
     messagebox::Show(text, this);
+    --messagesShowing_;
     runFollow();
 }
 
 void TForm1::followAfterMessage(std::function<void()> action) {
     follow_ = std::move(action);
-    // Should no message come (a box of that text already open), the window still follows.
+    // Should no message come (a box of that text already open), the window still follows. The
+    // box is known by its being open, not by its text, which depends on the language.
     QTimer::singleShot(0, this, [this] {
-        if (!messagebox::IsOpen(mainparamtext::Shown(mainparamtext::kWritten)))
+        if (messagesShowing_ == 0)
             runFollow();
     });
 }
@@ -745,12 +776,12 @@ PollingHost::Target TForm1::pollTarget() {
 void TForm1::wireService() {
     auto busyReason = [this]() -> QString {
         if (pollingGroup_->polling())
-            return QStringLiteral("Остановите опрос прибора");
+            return tr("Остановите опрос прибора");
         if (state_.procedures.MetrologyActive || state_.procedures.CurrentOutputActive ||
             engine_->timerSetAuto()->isEnabled())
-            return QStringLiteral("Дождитесь окончания процедуры");
+            return tr("Дождитесь окончания процедуры");
         if (engine_->awaitingReply())
-            return QStringLiteral("Дождитесь окончания обмена с прибором");
+            return tr("Дождитесь окончания обмена с прибором");
         return {};
     };
     auto follow = [this](int baud, int parity, int address) {
@@ -771,19 +802,19 @@ void TForm1::wireService() {
             dialog->show();
         });
     }
-    auto* button = new QPushButton(QStringLiteral("Настройки прибора и файл"), TStuning);
+    auto* button = new QPushButton(tr("Настройки прибора и файл"), TStuning);
     button->setObjectName(QStringLiteral("BitBtnSettingsFile"));
     auto* menu = new QMenu(button);
     button->setMenu(menu);
     const std::pair<const char*, SettingsFileDialog::Mode> actions[] = {
-        {"Сохранить настройки прибора…", SettingsFileDialog::Mode::Backup},
-        {"Сравнить с файлом…", SettingsFileDialog::Mode::Compare},
-        {"Записать из файла…", SettingsFileDialog::Mode::Restore},
+        {QT_TR_NOOP("Сохранить настройки прибора…"), SettingsFileDialog::Mode::Backup},
+        {QT_TR_NOOP("Сравнить с файлом…"), SettingsFileDialog::Mode::Compare},
+        {QT_TR_NOOP("Записать из файла…"), SettingsFileDialog::Mode::Restore},
     };
     const char* const names[] = {"ActionSaveSettings", "ActionCompareSettings",
                                  "ActionRestoreSettings"};
     for (size_t i = 0; i < std::size(actions); ++i) {
-        QAction* action = menu->addAction(QString::fromUtf8(actions[i].first));
+        QAction* action = menu->addAction(tr(actions[i].first));
         action->setObjectName(QString::fromLatin1(names[i]));
         const SettingsFileDialog::Mode mode = actions[i].second;
         connect(action, &QAction::triggered, this, [this, mode, busyReason, follow] {

@@ -69,6 +69,8 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
 
     void sBitBtn1Click();
     void sComboBoxSkinChange();
+    // "Язык / Language": stores the choice for the next start.
+    void languageChosen(int item);
 
     // LinkHooks
     std::optional<int> setupAddress() override;
@@ -129,6 +131,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
 
     QLabel* LabelMaker = nullptr;
     QComboBox* sComboBoxSkin = nullptr;
+    QComboBox* languageSelector_ = nullptr;
     QPushButton* sBitBtn1 = nullptr;
     QPushButton* BitBtnExit = nullptr;
     QPushButton* BitBtnMonitor = nullptr;
@@ -174,6 +177,8 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     bool syncing_ = false;  // mirroring one control into another, not an operator change
     // What the window does once the operator has read the confirmation of a write.
     std::function<void()> follow_;
+    // Inside showMessage's box: a write's confirmation is open, the window follows after it.
+    int messagesShowing_ = 0;
     bool closeWaiting_ = false;
     bool terminating_ = false;
     bool closeForced_ = false;

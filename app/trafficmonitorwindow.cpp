@@ -27,17 +27,17 @@ QString ChannelWindowDescription(infochannel::ScanResult result, const QByteArra
     using namespace infochannel;
     switch (result) {
         case ScanResult::NoPacket:
-            return QStringLiteral("пакета нет");
+            return TrafficMonitorWindow::tr("пакета нет");
         case ScanResult::ChecksumError:
-            return QStringLiteral("пакет с неверной КС");
+            return TrafficMonitorWindow::tr("пакет с неверной КС");
         case ScanResult::Packet:
             break;
     }
     if (packet.size() < kPacketLength)
-        return QStringLiteral("пакет неполный (%1 байт)").arg(packet.size());
+        return TrafficMonitorWindow::tr("пакет неполный (%1 байт)").arg(packet.size());
     const ChannelPacket p =
         DecodeChannelPacket(reinterpret_cast<const quint8*>(packet.constData()) + kBodyOffset);
-    return QStringLiteral("пакет, состояние: %1, U пред. %2, I пред. %3, версия %4")
+    return TrafficMonitorWindow::tr("пакет, состояние: %1, U пред. %2, I пред. %3, версия %4")
         .arg(StatusText(p.status).trimmed(), LimitValueText(p.bases.voltage),
              LimitValueText(p.bases.current))
         .arg(int(p.version));
@@ -81,7 +81,7 @@ class TrafficViewModel : public TrafficErrorFilter {
 TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("TrafficMonitor"));
-    setWindowTitle(QStringLiteral("Монитор обмена"));
+    setWindowTitle(tr("Монитор обмена"));
     // Closing the main window ends the program even while the monitor is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -105,27 +105,33 @@ TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setSectionResizeMode(TrafficLogModel::DecodedColumn, QHeaderView::Stretch);
     h->setStretchLastSection(false);
+    // The headers' own texts, in whichever language the model gives them.
+    auto header = [this](int column) {
+        return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
     const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     table_->setColumnWidth(TrafficLogModel::TimeColumn,
                            fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    table_->setColumnWidth(TrafficLogModel::DirectionColumn,
-                           fontMetrics().horizontalAdvance(QStringLiteral("Напр.")) + 16);
+    table_->setColumnWidth(
+        TrafficLogModel::DirectionColumn,
+        fontMetrics().horizontalAdvance(header(TrafficLogModel::DirectionColumn)) + 16);
     table_->setColumnWidth(TrafficLogModel::FrameColumn,
                            fixed.horizontalAdvance(QString(3 * 13, u'0')) + 12);
-    table_->setColumnWidth(TrafficLogModel::ReplyColumn,
-                           fontMetrics().horizontalAdvance(QStringLiteral("Ответ, мс")) + 16);
+    table_->setColumnWidth(
+        TrafficLogModel::ReplyColumn,
+        fontMetrics().horizontalAdvance(header(TrafficLogModel::ReplyColumn)) + 16);
     table_->installEventFilter(this);
 
-    pause_ = new QPushButton(QStringLiteral("Пауза"), this);
+    pause_ = new QPushButton(tr("Пауза"), this);
     pause_->setObjectName(QStringLiteral("monitorPause"));
     pause_->setCheckable(true);
-    clear_ = new QPushButton(QStringLiteral("Очистить"), this);
+    clear_ = new QPushButton(tr("Очистить"), this);
     clear_->setObjectName(QStringLiteral("monitorClear"));
-    errorsOnly_ = new QCheckBox(QStringLiteral("Только ошибки"), this);
+    errorsOnly_ = new QCheckBox(tr("Только ошибки"), this);
     errorsOnly_->setObjectName(QStringLiteral("monitorErrorsOnly"));
-    copy_ = new QPushButton(QStringLiteral("Копировать"), this);
+    copy_ = new QPushButton(tr("Копировать"), this);
     copy_->setObjectName(QStringLiteral("monitorCopy"));
-    save_ = new QPushButton(QStringLiteral("Сохранить…"), this);
+    save_ = new QPushButton(tr("Сохранить…"), this);
     save_->setObjectName(QStringLiteral("monitorSave"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("monitorStatus"));
@@ -193,11 +199,10 @@ void TrafficMonitorWindow::attachChannel(InfoChannelView* view) {
 
 void TrafficMonitorWindow::updateStatus() {
     QString text =
-        QStringLiteral("строк: %1 из %2")
+        tr("строк: %1 из %2")
             .arg(QLocale().toString(model_->rowCount()), QLocale().toString(model_->bound()));
     if (model_->paused())
-        text +=
-            QStringLiteral("; пауза, новых: %1").arg(QLocale().toString(model_->pendingCount()));
+        text += tr("; пауза, новых: %1").arg(QLocale().toString(model_->pendingCount()));
     status_->setText(text);
 }
 
@@ -220,8 +225,7 @@ QString TrafficMonitorWindow::saveTo(const QString& path) {
 }
 
 void TrafficMonitorWindow::chooseFileAndSave() {
-    tabletext::ChooseFileAndSave(this, QStringLiteral("обмен"),
-                                 QStringLiteral("Сохранить журнал обмена"),
+    tabletext::ChooseFileAndSave(this, tr("обмен"), tr("Сохранить журнал обмена"),
                                  [this](const QString& path) { return saveTo(path); });
 }
 

@@ -1,8 +1,9 @@
 #include "cli/clilanguage.h"
 
+#include "app/language.h"
+
 #include <QCoreApplication>
 #include <QLocale>
-#include <QTranslator>
 
 namespace cli {
 
@@ -42,20 +43,11 @@ Language SystemLanguage() {
 }
 
 bool InstallLanguage(Language language) {
-    if (language == Language::Russian)
-        return true;
-    // Lives as long as the program; installed once.
-    static QTranslator* translator = nullptr;
-    if (translator)
-        return true;
-    auto* t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(QStringLiteral(":/i18n/i18n-cli_en.qm"))) {
-        delete t;
-        return false;
-    }
-    QCoreApplication::installTranslator(t);
-    translator = t;
-    return true;
+    // The English of both programs is built into the core library (translations/tervex_en.ts).
+    const bool loaded = language::install(
+        *QCoreApplication::instance(),
+        language == Language::English ? ::Language::English : ::Language::Russian);
+    return language == Language::Russian || loaded;
 }
 
 }  // namespace cli

@@ -26,10 +26,9 @@ std::optional<Language> LanguageOf(const QString& value);
 // Russian otherwise.
 Language SystemLanguage();
 
-// Installs the translator of `language` from the texts built into the program; nothing for
-// Russian, the language of the source texts. False when the English texts cannot be loaded.
-// A stand-in for the shared language helper of both programs: once that is in, main() calls it
-// instead, and this function and the resource in cli/CMakeLists.txt go.
+// Installs the translator of `language` through the helper both programs share
+// (app/language.h): the English texts built into the programs, or for Russian, the language of
+// the source texts, Qt's own Russian. False when the English texts cannot be loaded.
 bool InstallLanguage(Language language);
 
 }  // namespace cli

@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
 
     // The language of every text: --lang, else the system's locale; a --lang that is neither ru
     // nor en leaves the system's and is refused by the tool with the other usage errors.
-    // TODO(i18n): cli::InstallLanguage is a stand-in for the shared helper of both programs.
     const cli::LanguageArgument language = cli::FindLanguageArgument(QCoreApplication::arguments());
     cli::InstallLanguage(language.language.value_or(cli::SystemLanguage()));
 

@@ -483,7 +483,8 @@ std::optional<LineTarget> TervexCli::resolveTarget(const QCommandLineParser& p, 
     }
     const QString address = p.value(QStringLiteral("address"));
     if (address.isEmpty() || CheckLogicalNumber(address) != LogicalNumberCheck::Accept) {
-        *exitCode = fail(kExitUsage, usageError(QString::fromUtf8(kLogicalNumberRangeMessage)));
+        *exitCode = fail(kExitUsage, usageError(QCoreApplication::translate(
+                                         "PortSettings", kLogicalNumberRangeMessage)));
         return std::nullopt;
     }
     t.address = address.toInt();
@@ -766,7 +767,8 @@ int TervexCli::cmdSet(Context& c) {
     }
 
     // The page's checks, with its messages.
-    WriteValue value = WriteValue::refuse(QString::fromUtf8(kIncorrectInformation));
+    WriteValue value =
+        WriteValue::refuse(QCoreApplication::translate("MessageBox", kIncorrectInformation));
     std::array<quint16, kIndicatorLines> displayWords{};
     quint16 reg = 0;
     switch (*setting) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and the transducer simulator, starts the simulator on a fresh virtual
 # serial line, and starts the program in a working directory whose Tervex.ini maps COM1 to
-# that line. Press "Читать" to see live values.
+# that line. Press "Читать" to see live values. Arguments go to the program: --lang en shows it
+# in English.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -40,12 +41,12 @@ echo "Simulated transducer on $line (COM1, 9600 baud, no parity, logical number 
 cd "$demo"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the program: press \"Читать\" on the first page to read the transducer."
-  "$build/tervex"
+  "$build/tervex" "$@"
 else
   shot=$demo/tervex.png
   echo "There is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window"
   echo "cannot be shown. Run this command in a desktop session, over 'ssh -X', or under a"
   echo "virtual display: xvfb-run -a bash scripts/run.sh"
-  QT_QPA_PLATFORM=offscreen "$build/tervex-screenshot" "$shot"
+  QT_QPA_PLATFORM=offscreen "$build/tervex-screenshot" "$@" "$shot"
   echo "Meanwhile the program read the simulator once; a picture of it: $shot"
 fi

@@ -13,6 +13,9 @@ fail=0
 echo "== format check"
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror || fail=1
 
+echo "== translations check"
+bash scripts/check-translations.sh || fail=1
+
 # A build directory made by another generator is made anew: CMake cannot switch in place.
 fresh_ninja_dir() {
   if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$1/CMakeCache.txt"; then

@@ -76,6 +76,6 @@ void SetAnswerer(Answerer a) {
 bool CheckSelection(const QComboBox* list, QWidget* parent) {
     if (list && list->currentIndex() >= 0)
         return true;
-    messagebox::Show(QString::fromUtf8(kIncorrectInformation), parent);
+    messagebox::Show(QCoreApplication::translate("MessageBox", kIncorrectInformation), parent);
     return false;
 }

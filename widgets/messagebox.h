@@ -29,8 +29,10 @@ QWidget* ParentFor(QWidget* requested);
 
 }  // namespace messagebox
 
-// The refusal of a write whose value is missing or not valid.
-inline const char* const kIncorrectInformation = "Информация не корректна";
+// The refusal of a write whose value is missing or not valid; shown as
+// QCoreApplication::translate("MessageBox", kIncorrectInformation).
+inline const char* const kIncorrectInformation =
+    QT_TRANSLATE_NOOP("MessageBox", "Информация не корректна");
 
 // True when `list` has a selected item. Otherwise the operator is told
 // "Информация не корректна" and false comes back: the caller sends nothing.

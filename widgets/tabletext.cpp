@@ -1,5 +1,6 @@
 #include "widgets/tabletext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
@@ -29,7 +30,8 @@ void ChooseFileAndSave(QWidget* parent, const QString& stem, const QString& titl
         QStringLiteral("%1-%2.txt")
             .arg(stem, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
     const QString path = QFileDialog::getSaveFileName(
-        parent, title, name, QStringLiteral("Текст (*.txt);;Все файлы (*)"));
+        parent, title, name,
+        QCoreApplication::translate("TableText", "Текст (*.txt);;Все файлы (*)"));
     if (path.isEmpty())
         return;
     const QString error = saveTo(path);

@@ -150,7 +150,7 @@ class PagesEnglishTest : public QObject {
 };
 
 void PagesEnglishTest::initTestCase() {
-    QVERIFY(translator_.load(QStringLiteral(":/i18n/i18n-pages_en.qm")));
+    QVERIFY(translator_.load(QStringLiteral(":/i18n/tervex_en.qm")));
     QVERIFY(QCoreApplication::installTranslator(&translator_));
     // Qt's own widgets (the calendar) speak the language of the locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));

@@ -1,8 +1,8 @@
 #pragma once
 // What a person sees of a widget tree, for the tests of a translation: window titles, captions,
 // items, table headers (and cells, where they are the program's words), tool tips and suffixes,
-// each with the object it was found on. And the English translator the tests install: every
-// translations/parts/*_en.ts, compiled at build time into TERVEX_EN_QM_DIR.
+// each with the object it was found on. And the English translator the tests install:
+// translations/tervex_en.ts, compiled at build time into TERVEX_EN_QM_DIR.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -113,7 +113,7 @@ inline QStringList UntranslatedIn(const QWidget* root, Options options = {},
     return Untranslated(Collect(root, options), exempt);
 }
 
-// Installs the English translation of every part for the life of the object.
+// Installs the English translation for the life of the object.
 class English {
   public:
     English() {
