@@ -117,9 +117,11 @@ void MainParameterPage::buildControls() {
         f.setPointSize(kMaxPointSize);
         setFont(f);
     }
+    // The page shares the window's fixed height with the link group above its tabs: tight
+    // margins keep the indicator-line selectors at their full height.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(4);
 
     // Information read from the device.
     auto* info = group("GroupBoxInfo", QString(), this);
