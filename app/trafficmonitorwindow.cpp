@@ -183,6 +183,11 @@ void TrafficMonitorWindow::attach(LinkEngine* engine) {
     model_->attach(engine);
 }
 
+void TrafficMonitorWindow::reattach(LinkEngine* engine) {
+    engine->disconnect(model_);
+    model_->attach(engine);
+}
+
 void TrafficMonitorWindow::attachChannel(InfoChannelView* view) {
     connect(view, &InfoChannelView::channelWindowScanned, model_,
             [this](infochannel::ScanResult result, const QByteArray& packet) {
