@@ -53,6 +53,7 @@ void RecordsWindowTest::pageChangeEndsTheSession() {
     MessageRecorder messages;
     auto* port = new FakePort;
     TForm1 form(port, &clock);
+    form.ensureAllPagesBuilt();
     auto* records = form.findChild<RecordsGroup*>();
     records->setOfferReports(false);
     QSignalSpy finished(records->recorder(), &CalibrationRecorder::sessionFinished);
@@ -81,6 +82,7 @@ void RecordsWindowTest::closingTheProgramKeepsTheReport() {
     MessageRecorder messages;
     auto* port = new FakePort;
     auto form = std::make_unique<TForm1>(port, &clock);
+    form->ensureAllPagesBuilt();
     auto* records = form->findChild<RecordsGroup*>();
     const QString reports = records->reportDirectory();
     QDir(reports).removeRecursively();  // an earlier test's reports
