@@ -163,10 +163,17 @@ void TForm1::wireTools() {
     trafficMonitor_->attach(engine_);
     connect(BitBtnMonitor, &QPushButton::clicked, this,
             [this] { showTool(trafficMonitor_.get()); });
-    trendWindow_ = std::make_unique<TrendWindow>(clock_);
-    connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, trendWindow_.get(),
-            &TrendWindow::addMeasuredBlock);
-    connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow_.get()); });
+    // The trend window keeps every block from the first on; its chart is built with the first
+    // block or the first click, whichever comes first, not at start-up.
+    connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, this,
+            [this](const QByteArray& block) { trendWindow()->addMeasuredBlock(block); });
+    connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow()); });
+}
+
+TrendWindow* TForm1::trendWindow() {
+    if (!trendWindow_)
+        trendWindow_ = std::make_unique<TrendWindow>(clock_);
+    return trendWindow_.get();
 }
 
 // The journal of writes and the calibration reports listen to the link and to the controls

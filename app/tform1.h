@@ -122,6 +122,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void wireService(LinkGroup* group);
     void wireRecords();
     static void showTool(QWidget* window);
+    TrendWindow* trendWindow();
     void stopProcedures();
     void showPortSettings();
     void ControlInfoEdit(QLineEdit* field);
@@ -179,7 +180,8 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     // Tool windows, parentless like the value dialog; declared last so that they go before
     // the engine they listen to.
     std::unique_ptr<TrafficMonitorWindow> trafficMonitor_;
-    // Built with the window, so that the last hour is there when the operator opens it.
+    // Built with the first measured block (or the first click), so that the last hour is there
+    // when the operator opens it.
     std::unique_ptr<TrendWindow> trendWindow_;
     QString skinInUse_;
     bool syncing_ = false;  // mirroring one control into another, not an operator change
