@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/tform1.h"
@@ -96,6 +97,7 @@ class TForm1Test : public QObject {
     void skinSelectorShowsTheSkinInUse();
     void pagesAreBuiltWhenFirstShown();
     void indicatorSetUpReadBeforeTheSettingsPageIsShown();
+    void polledSendIsPaintedWithItsReply();
 };
 
 void TForm1Test::startUpState() {
@@ -540,6 +542,54 @@ void TForm1Test::indicatorSetUpReadBeforeTheSettingsPageIsShown() {
     QVERIFY(!w.form->state().indicator.IndParamPending);
     QCOMPARE(w.text("LabelLineName0"), QStringLiteral("Pa"));
     QCOMPARE(w.status(), QString::fromUtf8(linktext::kSuccess));
+}
+
+// While the device answers, a polled send's lamp and counter wait for the reply's paint; every
+// way an exchange ends lets them be painted again, and a device that stopped answering gets its
+// sends painted at once.
+void TForm1Test::polledSendIsPaintedWithItsReply() {
+    Window w;
+    w.form->show();
+    PollingGroup* group = w.form->pollingGroup();
+    auto* lamp = w.get<QWidget>("ApdStatusLight3");
+    auto* total = w.get<QLabel>("StaticTextAllEnquiry");
+    QByteArray corrupt = replies::measuredBlock(kValues);
+    corrupt[corrupt.size() - 1] = char(corrupt.back() ^ 0x55);
+    w.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+    w.click("BitBtnStart");
+    QVERIFY(!group->sendDisplayHeld());  // nothing answered yet
+    w.answerBlock();
+
+    struct Step {
+        const char* ending;
+        std::function<void()> end;
+        bool nextHeld;  // whether the send after this ending waits for its reply
+    };
+    const Step steps[] = {
+        {"reply", [&] { w.answerBlock(); }, true},
+        {"exception reply", [&] { w.port->deliver(replies::exception(3, 2)); }, true},
+        {"checksum error", [&] { w.port->deliver(corrupt); }, false},
+        {"reply after a checksum error", [&] { w.answerBlock(); }, true},
+        {"time-out", [&] { w.clock.advance(3000); }, false},
+        {"reply after a time-out", [&] { w.answerBlock(); }, true},
+        {"stop", [&] { w.click("BitBtnStart"); }, false},
+    };
+    bool held = true;
+    int sent = int(w.port->written.size());
+    for (const Step& step : steps) {
+        // The next polled send, at the next tick after the last exchange ended.
+        for (int ms = 0; ms < 4000 && int(w.port->written.size()) == sent; ms += 100)
+            w.clock.advance(100);
+        QCOMPARE(int(w.port->written.size()), sent + 1);
+        sent = int(w.port->written.size());
+        QVERIFY2(group->sendDisplayHeld() == held, step.ending);
+        QCOMPARE(lamp->updatesEnabled(), !held);
+        QCOMPARE(total->text(), QString::number(sent));  // the text itself is never held
+        step.end();
+        QVERIFY2(!group->sendDisplayHeld(), step.ending);
+        QVERIFY(lamp->updatesEnabled() && total->updatesEnabled());
+        held = step.nextHeld;
+    }
 }
 
 QTEST_MAIN(TForm1Test)
