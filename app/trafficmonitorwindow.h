@@ -41,6 +41,7 @@ class TrafficMonitorWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void chooseFileAndSave();
