@@ -79,8 +79,30 @@ PollingGroup::PollingGroup(LinkEngine* engine, LinkTimer* timerAuto, PollingHost
     });
     connect(engine_, &LinkEngine::replyCompleted, this, &PollingGroup::ShowReplyTime);
     connect(engine_, &LinkEngine::counterChanged, this, &PollingGroup::ShowCounter);
-    connect(engine_, &LinkEngine::replyArrived, this, [this] { setStartEnabled(true); });
-    connect(engine_, &LinkEngine::timedOut, this, [this] { setStartEnabled(true); });
+    connect(engine_, &LinkEngine::replyArrived, this, [this] {
+        setStartEnabled(true);
+        holdSendDisplay(false);
+    });
+    connect(engine_, &LinkEngine::timedOut, this, [this] {
+        setStartEnabled(true);
+        answered_ = false;
+        holdSendDisplay(false);
+    });
+    connect(engine_, &LinkEngine::replyAccepted, this, [this] { answered_ = true; });
+    connect(engine_, &LinkEngine::checksumError, this, [this] { answered_ = false; });
+}
+
+// A polled exchange changes the lamp and the request counter when it is sent and again when
+// its reply comes some tens of milliseconds later: two passes of painting, each with its
+// flush to the screen. Where the device answers, the send's changes wait for the reply's
+// pass; the texts themselves are set at once. A device that does not answer keeps its red
+// lamp lighting at each send.
+void PollingGroup::holdSendDisplay(bool on) {
+    if (sendDisplayHeld_ == on)
+        return;
+    sendDisplayHeld_ = on;
+    ApdStatusLight3->setUpdatesEnabled(!on);
+    StaticTextAllEnquiry->setUpdatesEnabled(!on);
 }
 
 void PollingGroup::setStartEnabled(bool on) {
@@ -90,6 +112,7 @@ void PollingGroup::setStartEnabled(bool on) {
 void PollingGroup::BitBtnStartClick() {
     LampState& lamp = engine_->lamp3();
     if (polling_) {
+        holdSendDisplay(false);
         CheckBoxAuto->setChecked(false);
         polling_ = false;
         BitBtnStart->setText(tr(pollingtext::kRead));
@@ -174,13 +197,17 @@ void PollingGroup::TimerAutoTimer() {
     if (!CheckBoxAuto->isChecked() || !mainRequestFilled_)
         return;
     host_->setPollingAddressEnabled(false);
-    engine_->lamp3().setLit(true);
     // A pause inside a sequence holds every timer's send. While a sequence runs (the code-4
     // read that follows a polled read of the main parameters) its timer has the line: its tick
     // sends whether a reply is awaited or not, and a poll sent just before would have its reply
     // judged against the sequence's request and counted as a checksum error.
-    if (!engine_->awaitingReply() && !engine_->held() && !engine_->timerSetAuto()->isEnabled())
-        engine_->SendInquiry(MainRequest);
+    const bool send =
+        !engine_->awaitingReply() && !engine_->held() && !engine_->timerSetAuto()->isEnabled();
+    if (send && answered_)
+        holdSendDisplay(true);
+    engine_->lamp3().setLit(true);
+    if (send && !engine_->SendInquiry(MainRequest))
+        holdSendDisplay(false);
 }
 
 void PollingGroup::ShowReplyTime() {
@@ -225,6 +252,7 @@ void PollingGroup::ButtonStatClearClick() {
 void PollingGroup::DropPollingFlag() {
     if (!polling_)
         return;
+    holdSendDisplay(false);
     CheckBoxAuto->setEnabled(true);
     CheckBoxAuto->setChecked(false);
     polling_ = false;

@@ -48,6 +48,9 @@ class PollingGroup : public QGroupBox {
 
     bool polling() const { return polling_; }
     void setStartEnabled(bool on);
+    // While a polled request to a device that answers is out, the lamp and the request
+    // counter it changed are painted with the reply.
+    bool sendDisplayHeld() const { return sendDisplayHeld_; }
 
     // The record of the single reads and of automatic polling: what SendInquiry sent last,
     // whoever sent it (the read button, the main parameters, the clock).
@@ -55,12 +58,15 @@ class PollingGroup : public QGroupBox {
 
   private:
     void takeInquiry(const RequestRecord& sent);
+    void holdSendDisplay(bool on);
 
     LinkEngine* engine_;
     LinkTimer* timerAuto_;
     PollingHost* host_;
     bool polling_ = false;
     bool mainRequestFilled_ = false;
+    bool answered_ = false;  // the last exchange had a reply
+    bool sendDisplayHeld_ = false;
 
     QPushButton* BitBtnStart;
     QCheckBox* CheckBoxAuto;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStackedWidget>
 #include <QStyleFactory>
@@ -244,10 +245,48 @@ class SkinStyle : public QProxyStyle {
             case PE_FrameGroupBox:
                 drawGroupFrame(o, p, w);
                 return;
+            case PE_PanelLineEdit:
+                if (drawCachedPanel(e, o, p, w))
+                    return;
+                break;
             default:
                 break;
         }
         QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+
+    // A line edit's panel, its antialiased rounded frame above all, is the same at every paint
+    // of a field of one size, state and palette, and the measured-value fields repaint at every
+    // read: drawn once into a picture, then copied. Only where the painter merely moves; a
+    // scaled one (a print) gets the panel drawn.
+    bool drawCachedPanel(PrimitiveElement e, const QStyleOption* o, QPainter* p,
+                         const QWidget* w) const {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        if (!frame || o->rect.isEmpty() || p->transform().type() > QTransform::TxTranslate)
+            return false;
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+        const QString key = QStringLiteral("tervex-panel-%1x%2-%3-%4-%5-%6-%7")
+                                .arg(o->rect.width())
+                                .arg(o->rect.height())
+                                .arg(uint(o->state))
+                                .arg(frame->lineWidth)
+                                .arg(o->palette.cacheKey())
+                                .arg(dpr)
+                                .arg(int(o->direction));
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap((QSizeF(o->rect.size()) * dpr).toSize());
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            QStyleOptionFrame at = *frame;
+            at.rect = QRect(QPoint(0, 0), o->rect.size());
+            QPainter painter(&picture);
+            QProxyStyle::drawPrimitive(e, &at, &painter, w);
+            painter.end();
+            QPixmapCache::insert(key, picture);
+        }
+        p->drawPixmap(o->rect.topLeft(), picture);
+        return true;
     }
 
     void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,

@@ -85,7 +85,6 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     portSettings_->setErrorSink([this](const QString& t) { messagebox::ShowError(t, this); });
 
     engine_ = new LinkEngine(port_, clock_, this, &state_.procedures, this);
-    valueDialog_ = std::make_unique<TForm2>();
     engine_->timerWaitAnsw()->setObjectName(QStringLiteral("TimerWaitAnsw"));
     engine_->timerSetAuto()->setObjectName(QStringLiteral("TimerSetAuto"));
     TimerMess = namedTimer(clock_, this, "TimerMess", 3000, false);
@@ -102,7 +101,16 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
         finishClosing();
     });
 
-    // Construction, in the order the pages depend on each other.
+    // A skin name the program does not know gives the default look rather than none. Applied
+    // before any widget exists: a style installed later polishes every widget again.
+    skinInUse_ = portSettings_->skinName();
+    if (!ApplySkin(skinInUse_)) {
+        skinInUse_ = QStringLiteral("Neutral (internal)");
+        ApplySkin(skinInUse_);
+    }
+
+    // Construction, in the order the pages depend on each other. The pages other than the
+    // first are empty until their tab is first shown (ensurePageBuilt).
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(4, 4, 4, 0);
@@ -132,31 +140,20 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWindowWidth, kWindowHeight);
-    // A skin name the program does not know gives the default look rather than none.
-    skinInUse_ = portSettings_->skinName();
-    if (!ApplySkin(skinInUse_)) {
-        skinInUse_ = QStringLiteral("Neutral (internal)");
-        ApplySkin(skinInUse_);
-    }
-
     wireLinkGroups();
     PageControl1->setCurrentIndex(0);
     PageControl1Change();
     engine_->lamp1().setVisible(false);
     engine_->lamp2().setVisible(false);
     engine_->lamp3().setLit(false);
-    setRatioGroupEnabled(true);
 
     wireEngine();
     wireTools();
-    wireService();
+    wireService(linkGroups_[0]);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(PageControl_Tervex, &QTabWidget::currentChanged, this,
             &TForm1::PageControl_TervexChange);
-    connect(PageControl3, &QTabWidget::currentChanged, this, &TForm1::PageControl_TervexChange);
-    connect(PageControlSetAllParam, &QTabWidget::currentChanged, this,
-            &TForm1::PageControlSetAllParamChange);
     wireRecords();
 }
 
@@ -166,19 +163,26 @@ TForm1::~TForm1() = default;
 void TForm1::wireTools() {
     trafficMonitor_ = std::make_unique<TrafficMonitorWindow>(clock_);
     trafficMonitor_->attach(engine_);
-    trafficMonitor_->attachChannel(infoChannelView_);
     connect(BitBtnMonitor, &QPushButton::clicked, this,
             [this] { showTool(trafficMonitor_.get()); });
-    trendWindow_ = std::make_unique<TrendWindow>(clock_);
-    connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, trendWindow_.get(),
-            &TrendWindow::addMeasuredBlock);
-    connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow_.get()); });
+    // The trend window keeps every block from the first on; its chart is built with the first
+    // block or the first click, whichever comes first, not at start-up.
+    connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, this,
+            [this](const QByteArray& block) { trendWindow()->addMeasuredBlock(block); });
+    connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow()); });
+}
+
+TrendWindow* TForm1::trendWindow() {
+    if (!trendWindow_)
+        trendWindow_ = std::make_unique<TrendWindow>(clock_);
+    return trendWindow_.get();
 }
 
 // The journal of writes and the calibration reports listen to the link and to the controls
 // that stop a procedure; the pages do not know them.
 void TForm1::wireRecords() {
     auto* records = new RecordsGroup(engine_, &state_.procedures, ini_.get(), this);
+    records_ = records;
     records->addButton(BitBtnTrends);
     records->watchStops(this);
 }
@@ -275,6 +279,14 @@ QWidget* TForm1::buildTervexPage() {
 
 QWidget* TForm1::buildTuningPage() {
     TStuning = namedPage("TStuning");
+    return TStuning;
+}
+
+// Built on first show, or before the first read whose reply the main parameter page takes.
+void TForm1::fillTuningPage() {
+    if (PageControlSetAllParam)
+        return;
+    valueDialog_ = std::make_unique<TForm2>();
     auto* column = new QVBoxLayout(TStuning);
 
     LinkGroup::Names names;
@@ -310,11 +322,33 @@ QWidget* TForm1::buildTuningPage() {
     PageControlSetAllParam->addTab(TSSetTime, tr("Настройка времени"));
     PageControlSetAllParam->setTabVisible(PageControlSetAllParam->indexOf(TSSetTime), false);
     column->addWidget(PageControlSetAllParam, 1);
-    return TStuning;
+
+    wireLinkGroup(3);
+    Edit2->setText(Edit1->text());
+    showPortSettings();
+    setRatioGroupEnabled(true);
+    clockPage_->TimerClockTimer();
+    wireCalibration();
+    wireMainParameters();
+    wireService(linkGroups_[2]);
+    connect(PageControlSetAllParam, &QTabWidget::currentChanged, this,
+            &TForm1::PageControlSetAllParamChange);
+    // The journal, the calibration recorder and the traffic monitor hear the link after these
+    // pages, as they would had the pages been built with the window: a page that sends from a
+    // time-out has done so before they close the exchange.
+    trafficMonitor_->reattach(engine_);
+    records_->reattach(engine_);
+    records_->watchPage(TStuning);
 }
 
 QWidget* TForm1::buildExtDevPage() {
     TS_ExtDev = namedPage("TS_ExtDev");
+    return TS_ExtDev;
+}
+
+void TForm1::fillExtDevPage() {
+    if (PageControl3)
+        return;
     auto* column = new QVBoxLayout(TS_ExtDev);
     LinkGroup::Names names;
     names.group = "GroupBoxLink3";
@@ -333,11 +367,20 @@ QWidget* TForm1::buildExtDevPage() {
     PageControl3->addTab(remoteIndicatorPage_, tr("Индикатор"));
     PageControl3->addTab(currentConverterPage_, tr("Токовый преобразователь"));
     column->addWidget(PageControl3, 1);
-    return TS_ExtDev;
+
+    wireLinkGroup(2);
+    showPortSettings();
+    connect(PageControl3, &QTabWidget::currentChanged, this, &TForm1::PageControl_TervexChange);
 }
 
 QWidget* TForm1::buildInfoChannelPage() {
     sTabSheet4 = namedPage("sTabSheet4");
+    return sTabSheet4;
+}
+
+void TForm1::fillInfoChannelPage() {
+    if (infoChannelView_)
+        return;
     auto* column = new QVBoxLayout(sTabSheet4);
     LinkGroup::Names names;
     names.group = "GroupBoxLink4";
@@ -355,14 +398,48 @@ QWidget* TForm1::buildInfoChannelPage() {
     infoChannelView_ = new InfoChannelView(context(), TimerChanInfo, sTabSheet4);
     connect(infoChannelView_, &InfoChannelView::statusText, this, &TForm1::ShowStatus);
     column->addWidget(infoChannelView_, 1);
-    return sTabSheet4;
+
+    wireLinkGroup(4);
+    showPortSettings();
+    trafficMonitor_->attachChannel(infoChannelView_);
+}
+
+void TForm1::ensurePageBuilt(QWidget* page) {
+    if (page == TStuning)
+        fillTuningPage();
+    else if (page == TS_ExtDev)
+        fillExtDevPage();
+    else if (page == sTabSheet4)
+        fillInfoChannelPage();
+    else
+        return;
+    // Built while shown: the new controls are shown now, not at the next pass of the event
+    // loop, so that whoever switched the tab finds them visible.
+    if (!page->isVisible())
+        return;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isWindow() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    }
+}
+
+void TForm1::ensureAllPagesBuilt() {
+    for (QWidget* page : {TStuning, TS_ExtDev, sTabSheet4})
+        ensurePageBuilt(page);
 }
 
 // ---- Port settings and logical number ------------------------------------------------
 
 void TForm1::wireLinkGroups() {
-    for (int selector = 1; selector <= 4; ++selector) {
-        QComboBox* box = linkGroups_[selector - 1]->port();
+    wireLinkGroup(1);
+}
+
+// The selectors of one link group, by its port selector's number; the groups of the other
+// pages are wired when their page is built.
+void TForm1::wireLinkGroup(int selector) {
+    LinkGroup* g = linkGroups_[selector - 1];
+    {
+        QComboBox* box = g->port();
         connect(box, &QComboBox::currentIndexChanged, this, [this, selector](int item) {
             if (syncing_ || item < 0)
                 return;
@@ -372,7 +449,7 @@ void TForm1::wireLinkGroups() {
                 showPortSettings();
         });
     }
-    for (LinkGroup* g : {linkGroups_[0], linkGroups_[2]}) {
+    if (g->baud()) {
         connect(g->baud(), &QComboBox::currentIndexChanged, this, [this, g](int) {
             if (syncing_)
                 return;
@@ -386,13 +463,17 @@ void TForm1::wireLinkGroups() {
             showPortSettings();
         });
     }
-    connect(Edit1, &QLineEdit::textEdited, this, &TForm1::Edit1Change);
-    connect(Edit2, &QLineEdit::textEdited, this, &TForm1::Edit2Change);
+    if (g->address() == Edit1)
+        connect(Edit1, &QLineEdit::textEdited, this, &TForm1::Edit1Change);
+    if (g->address() == Edit2)
+        connect(Edit2, &QLineEdit::textEdited, this, &TForm1::Edit2Change);
 }
 
 void TForm1::showPortSettings() {
     syncing_ = true;
     for (LinkGroup* g : linkGroups_) {
+        if (!g)
+            continue;  // its page is not built yet
         g->port()->setCurrentIndex(portSettings_->portIndex());
         if (g->baud())
             g->baud()->setCurrentIndex(portSettings_->baudItemIndex());
@@ -418,7 +499,8 @@ void TForm1::ControlInfoEdit(QLineEdit* field) {
 
 void TForm1::Edit1Change() {
     ControlInfoEdit(Edit1);
-    Edit2->setText(Edit1->text());
+    if (Edit2)
+        Edit2->setText(Edit1->text());
 }
 
 void TForm1::Edit2Change() {
@@ -464,6 +546,7 @@ void TForm1::languageChosen(int item) {
 // ---- Page switches --------------------------------------------------------------------
 
 void TForm1::PageControl1Change() {
+    ensurePageBuilt(PageControl1->currentWidget());
     // A procedure leaving the page must end at the speed it ran at, before the port changes.
     stopProcedures();
     engine_->setChannelMode(false);
@@ -495,6 +578,10 @@ void TForm1::PageControlSetAllParamChange() {
 
 // Metrology first, then the current outputs, as their own Стоп buttons would.
 void TForm1::stopProcedures() {
+    // Nothing runs before the settings page is built: only its controls start procedures and
+    // the sequencing timer.
+    if (!metrologyPage_)
+        return;
     metrologyPage_->StopMetrology();
     currentOutputPage_->StopCurrentOutput();
     // An unanswered follow-up read of a settings page repeats until answered; it must not go on
@@ -511,7 +598,7 @@ void TForm1::stopProcedures() {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!closeForced_) {
         stopProcedures();
-        if (currentOutputPage_->modeOffPending()) {
+        if (currentOutputPage_ && currentOutputPage_->modeOffPending()) {
             event->ignore();
             if (!closeWaiting_) {
                 closeWaiting_ = true;
@@ -539,7 +626,8 @@ void TForm1::finishClosing() {
 
 void TForm1::terminate() {
     terminating_ = true;
-    currentOutputPage_->setClosing(true);
+    if (currentOutputPage_)
+        currentOutputPage_->setClosing(true);
     if (!closeWaiting_)
         close();
 }
@@ -560,14 +648,15 @@ void TForm1::TimerMessTimer() {
 
 std::optional<int> TForm1::setupAddress() {
     bool ok = false;
-    const int n = Edit2->text().trimmed().toInt(&ok);
+    const int n = setupAddressText().trimmed().toInt(&ok);
     if (!ok)
         return std::nullopt;
     return n;
 }
 
 QString TForm1::setupAddressText() {
-    return Edit2->text();
+    // Before the settings page is built its field would hold what the first page's holds.
+    return Edit2 ? Edit2->text() : Edit1->text();
 }
 
 void TForm1::reportError(const QString& text) {
@@ -597,7 +686,8 @@ void TForm1::runFollow() {
 }
 
 void TForm1::setRatioGroupEnabled(bool on) {
-    ratioGroup_->SetRatioGroupEnabled(on);
+    if (ratioGroup_)  // built enabled
+        ratioGroup_->SetRatioGroupEnabled(on);
 }
 
 PageContext TForm1::context() {
@@ -615,12 +705,6 @@ void TForm1::wireEngine() {
     connect(engine_, &LinkEngine::message, this, &TForm1::showMessage);
     connect(engine_, &LinkEngine::errorReport, this, &TForm1::reportError);
     measuredPage_->attach(engine_);
-    // A failed or refused exchange gives the ratio group back, unless metrology holds it.
-    connect(engine_, &LinkEngine::exceptionReply, this, [this] { setRatioGroupEnabled(true); });
-    connect(engine_, &LinkEngine::timedOut, this, [this] {
-        if (!state_.procedures.MetrologyActive)
-            setRatioGroupEnabled(true);
-    });
     // A procedure whose next request cannot go out (the logical number emptied, the port gone)
     // would be refused again at every tick: the first refusal ends it, by its own stop.
     connect(engine_->timerSetAuto(), &LinkTimer::timeout, this, [this] {
@@ -630,12 +714,16 @@ void TForm1::wireEngine() {
         if (!address || (*address & 0xFF) == 0)
             stopProcedures();
     });
-    wireCalibration();
-    wireMainParameters();
 }
 
 // The calibration procedures and the pages they hold while they run.
 void TForm1::wireCalibration() {
+    // A failed or refused exchange gives the ratio group back, unless metrology holds it.
+    connect(engine_, &LinkEngine::exceptionReply, this, [this] { setRatioGroupEnabled(true); });
+    connect(engine_, &LinkEngine::timedOut, this, [this] {
+        if (!state_.procedures.MetrologyActive)
+            setRatioGroupEnabled(true);
+    });
     connect(ratioGroup_, &RatioGroup::statusMessage, this, &TForm1::ShowStatus);
     // While metrology runs the main parameter sub-page, the device and external-devices pages
     // and "Выход" are held.
@@ -767,13 +855,18 @@ void TForm1::setExitEnabled(bool on) {
 PollingHost::Target TForm1::pollTarget() {
     if (PageControl_Tervex->currentWidget() == TS_FullInfo)
         return Target::MeasuredValues;
+    // The set-up read is answered to the main parameter page, which gives the indicator view
+    // its lines: that page must exist before the read goes out.
+    if (state_.indicator.IndParamPending)
+        ensurePageBuilt(TStuning);
     return state_.indicator.IndParamPending ? Target::IndicatorSetup : Target::IndicatorValues;
 }
 
-// The device search of both link groups with a logical number, and the settings file actions
-// of the setup page's link group. Both keep the window's own exchanges off while they run:
-// they start only while nothing polls or runs, and their dialogs are modal.
-void TForm1::wireService() {
+// The device search of a link group with a logical number, and the settings file actions
+// of the setup page's link group; each group is wired when its page is built. Both keep the
+// window's own exchanges off while they run: they start only while nothing polls or runs, and their
+// dialogs are modal.
+void TForm1::wireService(LinkGroup* group) {
     auto busyReason = [this]() -> QString {
         if (pollingGroup_->polling())
             return tr("Остановите опрос прибора");
@@ -791,9 +884,7 @@ void TForm1::wireService() {
         Edit1->setText(QString::number(address));
         Edit1Change();
     };
-    for (LinkGroup* group : linkGroups_) {
-        if (!group || !group->searchButton())
-            continue;
+    if (group->searchButton()) {
         connect(group->searchButton(), &QPushButton::clicked, this, [this, busyReason, follow] {
             auto* dialog = new DeviceSearchDialog(port_, clock_, busyReason, this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -802,6 +893,9 @@ void TForm1::wireService() {
             dialog->show();
         });
     }
+    // The settings-file actions sit beside the settings page's link group.
+    if (group != linkGroups_[2])
+        return;
     auto* button = new QPushButton(tr("Настройки прибора и файл"), TStuning);
     button->setObjectName(QStringLiteral("BitBtnSettingsFile"));
     auto* menu = new QMenu(button);

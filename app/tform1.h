@@ -30,6 +30,7 @@ class InfoChannelView;
 class ClockPage;
 class MetrologyPage;
 class RatioGroup;
+class RecordsGroup;
 class RemoteIndicatorPage;
 class CurrentConverterPage;
 class SerialPort;
@@ -47,6 +48,10 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     LinkEngine& engine() { return *engine_; }
     PortSettings& portSettings() { return *portSettings_; }
     PollingGroup* pollingGroup() const { return pollingGroup_; }
+
+    // The first page is built with the window, the others when their tab is first shown.
+    // Tests that look up controls of every page build them all at once.
+    void ensureAllPagesBuilt();
 
     // Page switches.
     void PageControl1Change();
@@ -106,14 +111,20 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     QWidget* buildTuningPage();
     QWidget* buildExtDevPage();
     QWidget* buildInfoChannelPage();
+    void ensurePageBuilt(QWidget* page);
+    void fillTuningPage();
+    void fillExtDevPage();
+    void fillInfoChannelPage();
+    void wireLinkGroup(int selector);
     void wireLinkGroups();
     void wireEngine();
     void wireCalibration();
     void wireMainParameters();
     void wireTools();
-    void wireService();
+    void wireService(LinkGroup* group);
     void wireRecords();
     static void showTool(QWidget* window);
+    TrendWindow* trendWindow();
     void stopProcedures();
     void showPortSettings();
     void ControlInfoEdit(QLineEdit* field);
@@ -168,10 +179,12 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     RemoteIndicatorPage* remoteIndicatorPage_ = nullptr;
     CurrentConverterPage* currentConverterPage_ = nullptr;
     PollingGroup* pollingGroup_ = nullptr;
+    RecordsGroup* records_ = nullptr;
     // Tool windows, parentless like the value dialog; declared last so that they go before
     // the engine they listen to.
     std::unique_ptr<TrafficMonitorWindow> trafficMonitor_;
-    // Built with the window, so that the last hour is there when the operator opens it.
+    // Built with the first measured block (or the first click), so that the last hour is there
+    // when the operator opens it.
     std::unique_ptr<TrendWindow> trendWindow_;
     QString skinInUse_;
     bool syncing_ = false;  // mirroring one control into another, not an operator change

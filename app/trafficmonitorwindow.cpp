@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -162,6 +163,10 @@ TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
     connect(filter_, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this, bar] { followBottom_ = bar->value() >= bar->maximum(); });
     connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] {
+        // Closed, the monitor only collects: laying the table out for each exchange would cost
+        // more than the exchange. It catches up when shown.
+        if (!isVisible())
+            return;
         if (followBottom_)
             table_->scrollToBottom();
         updateStatus();
@@ -186,6 +191,18 @@ TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
 }
 
 void TrafficMonitorWindow::attach(LinkEngine* engine) {
+    model_->attach(engine);
+}
+
+void TrafficMonitorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (followBottom_)
+        table_->scrollToBottom();
+    updateStatus();
+}
+
+void TrafficMonitorWindow::reattach(LinkEngine* engine) {
+    engine->disconnect(model_);
     model_->attach(engine);
 }
 

@@ -27,6 +27,8 @@ class TrafficMonitorWindow : public QWidget {
     explicit TrafficMonitorWindow(Clock* clock, QWidget* parent = nullptr);
 
     void attach(LinkEngine* engine);
+    // Listens to the engine again, behind whoever connected since (pages built later).
+    void reattach(LinkEngine* engine);
     void attachChannel(InfoChannelView* view);
 
     TrafficLogModel* model() const { return model_; }
@@ -39,6 +41,7 @@ class TrafficMonitorWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void chooseFileAndSave();

@@ -329,8 +329,16 @@ void LinkEngine::ComPortTriggerAvail(int count) {
         if (function >= 0 && (function & 0x80))
             replyLength_ = frames::kExceptionReplyLength;
     }
-    if (!awaitingReply_ || port_->inBuffUsed() < replyLength_)
+    if (!awaitingReply_)
         return;
+    if (const int waiting = port_->inBuffUsed(); waiting < replyLength_) {
+        // Nothing is decided before the function byte can be judged or the whole reply is
+        // there, so the port need not wake the program for every byte until then.
+        port_->awaitBytes(waiting < frames::kExceptionReplyLength
+                              ? std::min<int>(frames::kExceptionReplyLength, replyLength_)
+                              : int(replyLength_));
+        return;
+    }
 
     ExchangeScope scope(exchangeDepth_, [this] { flushNotices(); });
     const quint64 sendsBefore = sends_;

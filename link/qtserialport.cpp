@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPort, "tervex.port")
 
@@ -31,6 +34,9 @@ QtSerialPort::QtSerialPort(std::function<QString(int)> pathOverride, QObject* pa
     connect(&port_, &QSerialPort::readyRead, this,
             [this] { emit triggerAvail(int(port_.bytesAvailable())); });
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
+    hold_.setSingleShot(true);
+    hold_.setTimerType(Qt::PreciseTimer);
+    connect(&hold_, &QTimer::timeout, this, &QtSerialPort::endHold);
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -40,6 +46,7 @@ QtSerialPort::~QtSerialPort() {
 // Output still queued is dropped first: closing a terminal waits for its output to drain,
 // which never happens on a line nobody reads, and the program must end at once.
 void QtSerialPort::closeNow() {
+    endHold();
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::AllDirections);
@@ -242,6 +249,7 @@ bool QtSerialPort::drainOutput() {
 }
 
 bool QtSerialPort::flushInBuffer() {
+    endHold();
     if (!ensureOpen())
         return false;
     port_.clear(QSerialPort::Input);
@@ -271,6 +279,7 @@ int QtSerialPort::peekChar(int n) {
 }
 
 bool QtSerialPort::getBlock(quint8* buffer, int count) {
+    endHold();
     if (!ensureOpen())
         return false;
     if (port_.bytesAvailable() < count) {
@@ -278,4 +287,48 @@ bool QtSerialPort::getBlock(quint8* buffer, int count) {
         return false;
     }
     return port_.read(reinterpret_cast<char*>(buffer), count) == count;
+}
+
+// QSerialPort reads through a socket notifier of its own, a child of the port object. Not
+// finding it only means that every arrival is announced, as without a hold.
+QSocketNotifier* QtSerialPort::readNotifier() const {
+    const QList<QSocketNotifier*> notifiers =
+        port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* n : notifiers) {
+        if (n->type() == QSocketNotifier::Read)
+            return n;
+    }
+    return nullptr;
+}
+
+// At 9600 baud a device's reply comes one byte per millisecond, each a wake-up of the program
+// and a pass of its event loop. While the reader waits for a known number of bytes the port
+// stops listening and looks again once they could all be there, plus half a character and a
+// millisecond for the sender's pace. Should fewer have come, the reader asks again for the
+// rest; its reply time-out runs all along.
+void QtSerialPort::awaitBytes(int count) {
+    if (holding_ || !port_.isOpen())
+        return;
+    const qint64 missing = count - port_.bytesAvailable();
+    if (missing <= 0)
+        return;
+    QSocketNotifier* notifier = readNotifier();
+    if (!notifier || !notifier->isEnabled())
+        return;
+    const int bitsPerChar = 1 + dataBits_ + (parity_ ? 1 : 0) + stopBits_;
+    const double charMs = 1000.0 * bitsPerChar / std::max(baud_, 1);
+    const int ms = int(std::ceil((double(missing) + 0.5) * charMs)) + 1;
+    notifier->setEnabled(false);
+    holding_ = true;
+    hold_.start(std::min(ms, kMaxHoldMs));
+}
+
+void QtSerialPort::endHold() {
+    if (!holding_)
+        return;
+    holding_ = false;
+    hold_.stop();
+    // Bytes that came meanwhile are announced on the next pass of the event loop.
+    if (QSocketNotifier* notifier = readNotifier())
+        notifier->setEnabled(true);
 }

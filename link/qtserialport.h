@@ -1,8 +1,11 @@
 #pragma once
 #include <QSerialPort>
+#include <QTimer>
 #include <functional>
 
 #include "link/serialport.h"
+
+class QSocketNotifier;
 
 // SerialPort over QSerialPort. The device of COM n comes from ComDevicePath with the given
 // override (the configuration file's port map).
@@ -30,6 +33,7 @@ class QtSerialPort : public SerialPort {
     int inBuffUsed() override;
     int peekChar(int n) override;
     bool getBlock(quint8* buffer, int count) override;
+    void awaitBytes(int count) override;
     QString errorString() const override { return error_; }
     bool failureReported() const override { return lost_ && quietFailure_; }
 
@@ -38,6 +42,10 @@ class QtSerialPort : public SerialPort {
 
   private:
     static constexpr int kDrainMs = 1000;
+    // A hold is at most this long; while bytes keep coming the reader looks again after it.
+    static constexpr int kMaxHoldMs = 500;
+    QSocketNotifier* readNotifier() const;
+    void endHold();
     void clearOddFlag();
     bool ensureOpen();
     bool applySetting(bool ok, const QString& what);
@@ -46,6 +54,8 @@ class QtSerialPort : public SerialPort {
     void closeNow();
 
     QSerialPort port_;
+    QTimer hold_;
+    bool holding_ = false;
     std::function<QString(int)> pathOverride_;
     int comNumber_ = 1;
     int baud_ = 9600;

@@ -40,6 +40,12 @@ class SerialPort : public QObject {
     virtual int peekChar(int n) = 0;
     // Removes exactly `count` waiting bytes; false (nothing removed) if it cannot.
     virtual bool getBlock(quint8* buffer, int count) = 0;
+    // The reader decides nothing before `count` bytes are waiting. A port may then hold its
+    // triggerAvail until that many could have arrived at the line's speed, and raise it for
+    // whatever is waiting by then; flushInBuffer and getBlock end the hold. The bytes and their
+    // order are the same either way, only fewer arrivals are announced. By default every
+    // arrival is.
+    virtual void awaitBytes(int count) { Q_UNUSED(count); }
 
     virtual QString errorString() const = 0;
     // The last failure was the port being gone again, already reported once through

@@ -88,6 +88,11 @@ void RecordsGroup::endCause(EndCause cause, std::optional<SessionKind> only) {
 }
 
 void RecordsGroup::watchStops(QWidget* window) {
+    watchPage(window);
+    window->installEventFilter(this);
+}
+
+void RecordsGroup::watchPage(QWidget* window) {
     // Connected after the pages' own handlers, so a stop they make is already done when these
     // run; a stop made later (after an exit write) is taken from the flags when it happens.
     if (auto* b = window->findChild<QPushButton*>(QStringLiteral("BitBtnSetNet")))
@@ -101,7 +106,13 @@ void RecordsGroup::watchStops(QWidget* window) {
             connect(tabs, &QTabWidget::currentChanged, this,
                     [this] { endCause(EndCause::PageChange); });
     }
-    window->installEventFilter(this);
+}
+
+void RecordsGroup::reattach(LinkEngine* engine) {
+    engine->disconnect(journal_);
+    journal_->attach(engine);
+    engine->disconnect(recorder_);
+    recorder_->attach(engine);
 }
 
 bool RecordsGroup::eventFilter(QObject* watched, QEvent* event) {

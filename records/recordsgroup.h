@@ -32,6 +32,10 @@ class RecordsGroup : public QObject {
     // The stop buttons of both procedures, the page selectors and the closing of `window`
     // tell the recorder why a session ends.
     void watchStops(QWidget* window);
+    // The same for a page built after the window: its stop buttons and page selector.
+    void watchPage(QWidget* page);
+    // Listens to the engine again, behind whoever connected since (pages built later).
+    void reattach(LinkEngine* engine);
     // Whether the report is offered at the end of a session (off in tests that look at the
     // data only).
     void setOfferReports(bool on) { offerReports_ = on; }

@@ -123,6 +123,7 @@ void GoldenTest::controls() {
     QFETCH(QString, className);
     QFETCH(QString, text);
     TForm1 form(new FakePort, &clock_);
+    form.ensureAllPagesBuilt();
     const QList<QObject*> found = form.findChildren<QObject*>(name);
     QCOMPARE(found.size(), 1);
     QCOMPARE(QString::fromLatin1(found.first()->metaObject()->className()), className);
@@ -132,6 +133,7 @@ void GoldenTest::controls() {
 
 void GoldenTest::namesAreUnique() {
     TForm1 form(new FakePort, &clock_);
+    form.ensureAllPagesBuilt();
     QSet<QString> seen;
     for (QObject* o : form.findChildren<QObject*>()) {
         const QString n = o->objectName();
@@ -154,6 +156,7 @@ void GoldenTest::namesAreUnique() {
 
 void GoldenTest::selectorItems() {
     TForm1 form(new FakePort, &clock_);
+    form.ensureAllPagesBuilt();
     auto items = [&](const char* name) {
         auto* box = form.findChild<QComboBox*>(QString::fromLatin1(name));
         QStringList out;

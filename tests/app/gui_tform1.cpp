@@ -8,12 +8,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/tform1.h"
 #include "fakeport.h"
 #include "manualclock.h"
 #include "messagebox_seam.h"
+#include "pagebench.h"
 #include "replies.h"
 
 namespace {
@@ -39,7 +41,12 @@ struct Window {
     FakePort* port = new FakePort;
     MessageRecorder messages;
     std::unique_ptr<TForm1> form;
-    Window() { form = std::make_unique<TForm1>(port, &clock); }
+    // With `allPages` false the window is as the program starts it: only the first page built.
+    explicit Window(bool allPages = true) {
+        form = std::make_unique<TForm1>(port, &clock);
+        if (allPages)
+            form->ensureAllPagesBuilt();
+    }
 
     template <typename T>
     T* get(const char* name) {
@@ -88,6 +95,9 @@ class TForm1Test : public QObject {
     void statusClearsAfterThreeSeconds();
     void largestReplyTimeIsWholeMilliseconds();
     void skinSelectorShowsTheSkinInUse();
+    void pagesAreBuiltWhenFirstShown();
+    void indicatorSetUpReadBeforeTheSettingsPageIsShown();
+    void polledSendIsPaintedWithItsReply();
 };
 
 void TForm1Test::startUpState() {
@@ -471,6 +481,115 @@ void TForm1Test::skinSelectorShowsTheSkinInUse() {
     w.click("sBitBtn1");
     QCOMPARE(w.get<QComboBox>("sComboBoxSkin")->currentText(),
              QStringLiteral("Neutral (internal)"));
+}
+
+// The window starts with its first page; each other page is built when its tab is first shown,
+// showing at once what was chosen meanwhile, and its selectors follow the others from then on.
+void TForm1Test::pagesAreBuiltWhenFirstShown() {
+    Window w(false);
+    w.form->show();
+    auto* pages = w.get<QTabWidget>("PageControl1");
+    QVERIFY(w.form->findChild<QPushButton*>(QStringLiteral("BitBtnStart")));
+    const char* const later[] = {"PageControlSetAllParam", "TSSetParam", "TSSetMetrol",
+                                 "GroupBoxNetSchKp",       "Edit2",      "ComboBoxPort3",
+                                 "PageControl3",           "TSInd",      "ComboBoxPort2",
+                                 "ComboBoxPort4"};
+    for (const char* name : later)
+        QVERIFY2(!w.form->findChild<QObject*>(QString::fromLatin1(name)), name);
+
+    // Chosen on the first page before the settings page exists.
+    auto* baud1 = w.get<QComboBox>("ComboBoxBaud1");
+    baud1->setCurrentIndex(baud1->currentIndex() == 0 ? 1 : 0);
+    w.get<QLineEdit>("Edit1")->setText(QStringLiteral("17"));
+    emit w.get<QLineEdit>("Edit1")->textEdited(QStringLiteral("17"));
+
+    pages->setCurrentWidget(w.get<QWidget>("TStuning"));
+    auto* edit2 = w.get<QLineEdit>("Edit2");
+    auto* baud2 = w.get<QComboBox>("ComboBoxBaud2");
+    QVERIFY(edit2->isVisible());
+    QVERIFY(w.get<QWidget>("TSSetParam")->isVisible());
+    QCOMPARE(edit2->text(), QStringLiteral("17"));
+    QCOMPARE(baud2->currentIndex(), baud1->currentIndex());
+    // Wired from now on, both ways.
+    baud2->setCurrentIndex(baud2->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(baud1->currentIndex(), baud2->currentIndex());
+    edit2->setText(QStringLiteral("5"));
+    emit edit2->textEdited(QStringLiteral("5"));
+    QCOMPARE(w.text("Edit1"), QStringLiteral("5"));
+
+    for (const auto& [page, selector] :
+         {std::pair{"TS_ExtDev", "ComboBoxPort2"}, std::pair{"sTabSheet4", "ComboBoxPort4"}}) {
+        pages->setCurrentWidget(w.get<QWidget>(page));
+        auto* port = w.get<QComboBox>(selector);
+        QVERIFY2(port->isVisible(), selector);
+        QCOMPARE(port->currentIndex(), w.get<QComboBox>("ComboBoxPort1")->currentIndex());
+    }
+    // Built once: showing a page again builds nothing more.
+    pages->setCurrentWidget(w.get<QWidget>("TStuning"));
+    QCOMPARE(w.form->findChildren<QWidget*>(QStringLiteral("TSSetParam")).size(), 1);
+}
+
+// The indicator view's first read asks for the set-up block, whose reply the main parameter page
+// takes and passes on: it must be answered even if the settings page was never shown.
+void TForm1Test::indicatorSetUpReadBeforeTheSettingsPageIsShown() {
+    Window w(false);
+    w.form->show();
+    w.get<QTabWidget>("PageControl_Tervex")->setCurrentWidget(w.get<QWidget>("TS_Ind"));
+    w.click("BitBtnStart");
+    QCOMPARE(TakeHexFrames(w.port->written),
+             QStringList{QStringLiteral("01 03 04 00 00 06 c4 f8")});
+    w.port->deliver(replies::read({9, 0x0105, 28, 3, 2, 1}));
+    QVERIFY(!w.form->state().indicator.IndParamPending);
+    QCOMPARE(w.text("LabelLineName0"), QStringLiteral("Pa"));
+    QCOMPARE(w.status(), QString::fromUtf8(linktext::kSuccess));
+}
+
+// While the device answers, a polled send's lamp and counter wait for the reply's paint; every
+// way an exchange ends lets them be painted again, and a device that stopped answering gets its
+// sends painted at once.
+void TForm1Test::polledSendIsPaintedWithItsReply() {
+    Window w;
+    w.form->show();
+    PollingGroup* group = w.form->pollingGroup();
+    auto* lamp = w.get<QWidget>("ApdStatusLight3");
+    auto* total = w.get<QLabel>("StaticTextAllEnquiry");
+    QByteArray corrupt = replies::measuredBlock(kValues);
+    corrupt[corrupt.size() - 1] = char(corrupt.back() ^ 0x55);
+    w.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+    w.click("BitBtnStart");
+    QVERIFY(!group->sendDisplayHeld());  // nothing answered yet
+    w.answerBlock();
+
+    struct Step {
+        const char* ending;
+        std::function<void()> end;
+        bool nextHeld;  // whether the send after this ending waits for its reply
+    };
+    const Step steps[] = {
+        {"reply", [&] { w.answerBlock(); }, true},
+        {"exception reply", [&] { w.port->deliver(replies::exception(3, 2)); }, true},
+        {"checksum error", [&] { w.port->deliver(corrupt); }, false},
+        {"reply after a checksum error", [&] { w.answerBlock(); }, true},
+        {"time-out", [&] { w.clock.advance(3000); }, false},
+        {"reply after a time-out", [&] { w.answerBlock(); }, true},
+        {"stop", [&] { w.click("BitBtnStart"); }, false},
+    };
+    bool held = true;
+    int sent = int(w.port->written.size());
+    for (const Step& step : steps) {
+        // The next polled send, at the next tick after the last exchange ended.
+        for (int ms = 0; ms < 4000 && int(w.port->written.size()) == sent; ms += 100)
+            w.clock.advance(100);
+        QCOMPARE(int(w.port->written.size()), sent + 1);
+        sent = int(w.port->written.size());
+        QVERIFY2(group->sendDisplayHeld() == held, step.ending);
+        QCOMPARE(lamp->updatesEnabled(), !held);
+        QCOMPARE(total->text(), QString::number(sent));  // the text itself is never held
+        step.end();
+        QVERIFY2(!group->sendDisplayHeld(), step.ending);
+        QVERIFY(lamp->updatesEnabled() && total->updatesEnabled());
+        held = step.nextHeld;
+    }
 }
 
 QTEST_MAIN(TForm1Test)

@@ -2,6 +2,7 @@
 // new lines only while the operator has not scrolled up.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -100,6 +101,32 @@ class TrafficMonitorTest : public QObject {
         bar->setValue(bar->maximum());
         addExchanges(w.model(), 5);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Closed, the monitor collects without laying its table out; opened, it shows the newest
+    // lines and counts them all.
+    void collectsWhileClosed() {
+        ManualClock clock;
+        TrafficMonitorWindow w(&clock);
+        w.model()->setBound(400);
+        auto* status = w.findChild<QLabel*>(QStringLiteral("monitorStatus"));
+        QVERIFY(status);
+        addExchanges(w.model(), 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = w.table()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(status->text().startsWith(QStringLiteral("строк: 200 из ")),
+                 qPrintable(status->text()));
+        w.hide();
+        addExchanges(w.model(), 50);
+        w.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(status->text().startsWith(QStringLiteral("строк: 300 из ")),
+                 qPrintable(status->text()));
     }
 };
 

@@ -77,6 +77,7 @@ struct Window {
         ini.close();
         auto* port = new QtSerialPort([](int n) { return IniFile().portOverride(n); });
         form = std::make_unique<TForm1>(port, &clock);
+        form->ensureAllPagesBuilt();
     }
     QString text(const char* name) {
         if (auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(name)))

@@ -109,6 +109,7 @@ class EngineTest : public QObject {
     void malformedRepliesFail();
     void noiseDoesNotKeepTheExceptionLength();
     void lostDeviceIsReportedOnce();
+    void portHoldsOnlyUntilTheEngineDecides();
 };
 
 void EngineTest::completesOnlyAtAwaitedLength_data() {
@@ -699,4 +700,48 @@ void EngineTest::lostDeviceIsReportedOnce() {
 }
 
 QTEST_GUILESS_MAIN(EngineTest)
+// A port may hold its announcements while the engine waits for bytes (QtSerialPort does at
+// 9600 baud). The engine must never ask it to wait past the byte at which it decides: the
+// function byte, at five bytes, tells an exception reply; then the whole awaited reply.
+void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
+    struct Case {
+        const char* name;
+        RequestCode code;
+        QList<QByteArray> chunks;
+        QList<int> awaited;
+        bool completed;
+    };
+    const QByteArray block =
+        replies::withCrc(QByteArray::fromHex("010374") + QByteArray(116, '\0'));
+    const QByteArray write = replies::withCrc(QByteArray::fromHex("010600110003"));
+    const Case cases[] = {
+        {"read, byte by byte and in pieces",
+         RequestCode::MeasuredBlock,
+         {block.left(1), block.mid(1, 3), block.mid(4, 1), block.mid(5, 100), block.mid(105)},
+         {5, 5, 121, 121},
+         true},
+        {"exception reply",
+         RequestCode::MeasuredBlock,
+         {QByteArray::fromHex("018302"), QByteArray::fromHex("c0f1")},
+         {5},
+         true},
+        {"write reply",
+         RequestCode::MainParameterWrite,
+         {write.left(2), write.mid(2, 4), write.mid(6)},
+         {5, 8},
+         true},
+        {"short reply", RequestCode::MainParameterWrite, {write.left(6)}, {8}, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        RequestRecord& r = f.records[int(c.code)];
+        QVERIFY(c.code == RequestCode::MainParameterWrite ? f.engine.SendInquiryWrite06(r)
+                                                          : f.engine.SendInquiry(r));
+        for (const QByteArray& chunk : c.chunks)
+            f.port.deliver(chunk);
+        QCOMPARE(f.port.awaited, c.awaited);
+        QVERIFY2(f.engine.awaitingReply() != c.completed, c.name);
+    }
+}
+
 #include "unit_engine.moc"

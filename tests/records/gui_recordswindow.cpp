@@ -29,6 +29,7 @@ class RecordsWindowTest : public QObject {
     void journalButtonBesideTheTools();
     void pageChangeEndsTheSession();
     void closingTheProgramKeepsTheReport();
+    void fifthFailureEndsTheSessionWithTheProcedure();
 };
 
 void RecordsWindowTest::journalButtonBesideTheTools() {
@@ -53,6 +54,7 @@ void RecordsWindowTest::pageChangeEndsTheSession() {
     MessageRecorder messages;
     auto* port = new FakePort;
     TForm1 form(port, &clock);
+    form.ensureAllPagesBuilt();
     auto* records = form.findChild<RecordsGroup*>();
     records->setOfferReports(false);
     QSignalSpy finished(records->recorder(), &CalibrationRecorder::sessionFinished);
@@ -81,6 +83,7 @@ void RecordsWindowTest::closingTheProgramKeepsTheReport() {
     MessageRecorder messages;
     auto* port = new FakePort;
     auto form = std::make_unique<TForm1>(port, &clock);
+    form->ensureAllPagesBuilt();
     auto* records = form->findChild<RecordsGroup*>();
     const QString reports = records->reportDirectory();
     QDir(reports).removeRecursively();  // an earlier test's reports
@@ -99,6 +102,34 @@ void RecordsWindowTest::closingTheProgramKeepsTheReport() {
     QVERIFY(report);
     QCOMPARE(report->endCause, EndCause::WindowClosed);
     QVERIFY(report->cancelled());
+}
+
+// The settings page is built when first shown, after the recorder began listening to the link;
+// the recorder must still hear a failure after the procedure has, so that the fifth failure ends
+// the session together with the procedure.
+void RecordsWindowTest::fifthFailureEndsTheSessionWithTheProcedure() {
+    ManualClock clock;
+    MessageRecorder messages;
+    auto* port = new FakePort;
+    TForm1 form(port, &clock);
+    form.show();
+    auto* records = form.findChild<RecordsGroup*>();
+    records->setOfferReports(false);
+    QSignalSpy finished(records->recorder(), &CalibrationRecorder::sessionFinished);
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TStuning")));
+    auto* tuning = form.findChild<QTabWidget*>(QStringLiteral("PageControlSetAllParam"));
+    tuning->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TSSetMetrol")));
+    form.findChild<QPushButton*>(QStringLiteral("BitBtnSetNet"))->click();
+    port->deliver(replies::read({0}));
+    QVERIFY(form.state().procedures.MetrologyActive);
+
+    // Nothing answers any more.
+    for (int ms = 0; ms < 60000 && form.state().procedures.MetrologyActive; ms += 100)
+        clock.advance(100);
+    QVERIFY(!form.state().procedures.MetrologyActive);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].value<CalibrationReport>().endCause, EndCause::FifthFailure);
 }
 
 QTEST_MAIN(RecordsWindowTest)

@@ -38,6 +38,7 @@ void ClockPageInWindowTest::clockWriteGivesCalibrationInputsBack() {
     auto* port = new FakePort;
     MessageRecorder messages;
     auto form = std::make_unique<TForm1>(port, &clock);
+    form->ensureAllPagesBuilt();
     auto* metrology = form->findChild<MetrologyPage*>(QStringLiteral("TSSetMetrol"));
     auto* clockPage = form->findChild<ClockPage*>(QStringLiteral("TSSetTime"));
     QVERIFY(metrology);

@@ -93,6 +93,9 @@ class FakePort : public SerialPort {
     }
     QString errorString() const override { return error_; }
     bool failureReported() const override { return failuresReported; }
+    // The counts the reader said it would wait for; the fake announces every arrival anyway.
+    void awaitBytes(int count) override { awaited.append(count); }
+    QList<int> awaited;
     // The device is gone: the port reports it once and fails quietly from then on.
     void loseDevice(const QString& message) {
         failuresReported = true;

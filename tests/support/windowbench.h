@@ -23,6 +23,8 @@ struct WindowBench {
 
     WindowBench() {
         form = std::make_unique<TForm1>(port, &clock);
+        // Every page's controls, as the tests look them up by name.
+        form->ensureAllPagesBuilt();
         form->show();
     }
 
