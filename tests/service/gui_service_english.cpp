@@ -39,7 +39,10 @@ struct Window {
     FakePort* port = new FakePort;
     MessageRecorder messages;
     std::unique_ptr<TForm1> form;
-    Window() { form = std::make_unique<TForm1>(port, &clock); }
+    Window() {
+        form = std::make_unique<TForm1>(port, &clock);
+        form->ensureAllPagesBuilt();
+    }
 
     template <typename T>
     T* get(const char* name, QObject* in = nullptr) {
