@@ -411,6 +411,7 @@ void LinkEngine::TimerWaitAnswTimer() {
     ExchangeScope scope(exchangeDepth_, [this] { flushNotices(); });
     const quint64 sendsBefore = sends_;
     timerWaitAnsw_->setEnabled(false);
+    emit replyMissed();
     emit statusText(tr(linktext::kNoReply));
     ++stats_.unanswered;
     emit counterChanged(LinkCounter::Unanswered);

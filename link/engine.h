@@ -139,6 +139,10 @@ class LinkEngine : public QObject {
     void replyCompleted();
     void exceptionReply(quint8 exceptionCode, const QString& text);
     void checksumError();
+    // The awaited reply did not come in time. Emitted before anything else hears of it, so that
+    // a record of the exchange is closed before a handler of timedOut (emitted last) sends the
+    // next request.
+    void replyMissed();
     void timedOut();
     void counterChanged(LinkCounter counter);
     void statusText(const QString& text);

@@ -230,7 +230,8 @@ void TrafficLogModel::attach(LinkEngine* engine) {
         receivedPending_ = false;
         addReply(std::exchange(received_, {}), TrafficKind::Exception);
     });
-    connect(engine, &LinkEngine::timedOut, this, [this] {
+    // Not timedOut: a page may send its next request from there, which must come after this.
+    connect(engine, &LinkEngine::replyMissed, this, [this] {
         settleReceived();
         addTimeout();
     });

@@ -363,13 +363,15 @@ void CalibrationRecorder::attach(LinkEngine* engine) {
         }
         checkProcedures();
     });
-    connect(engine, &LinkEngine::timedOut, this, [this] {
+    // The write is settled before a page can send again from its time-out handler; the
+    // procedures are looked at once every handler has run.
+    connect(engine, &LinkEngine::replyMissed, this, [this] {
         if (pending_) {
             const PendingWrite p = *std::exchange(pending_, std::nullopt);
             settle(p, OutcomeText(WriteOutcome::NoReply), false);
         }
-        checkProcedures();
     });
+    connect(engine, &LinkEngine::timedOut, this, &CalibrationRecorder::checkProcedures);
     connect(engine, &LinkEngine::sendFailed, this, [this] {
         const QByteArray frame(reinterpret_cast<const char*>(engine_->requestFrame()),
                                engine_->requestFrameLength());

@@ -265,7 +265,8 @@ void WriteJournal::attach(LinkEngine* engine) {
         finish(WriteOutcome::Exception,
                text.trimmed().isEmpty() ? QStringLiteral("код %1").arg(code) : text);
     });
-    connect(engine, &LinkEngine::timedOut, this, [this] {
+    // Not timedOut: a page may send its next request from there, before the journal hears it.
+    connect(engine, &LinkEngine::replyMissed, this, [this] {
         if (pending_)
             finish(WriteOutcome::NoReply);
     });

@@ -1,5 +1,7 @@
 // The traffic monitor's log: frame decoding, the bounded and batched table, and the lines an
 // engine on the fake port produces for each kind of exchange.
+#include <utility>
+
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -358,6 +360,42 @@ class TrafficLogTest : public QObject {
         QVERIFY(b.model.line(4).frame.isEmpty());
         QCOMPARE(b.model.line(7).frame, request);
         QCOMPARE(b.model.line(1).timeMs - b.model.line(0).timeMs, 25);
+    }
+
+    // A page that repeats its request from its time-out handler was connected before the
+    // monitor: the time-out row still belongs to the request that went unanswered, and the
+    // repeat follows it with a reply time of its own.
+    void timeOutComesBeforeARepeatSentOnIt() {
+        FakePort port;
+        ManualClock clock;
+        LinkEngine engine{&port, &clock, nullptr};
+        RequestRecord read = PreparedRecord(RequestCode::MeasuredBlock);
+        read.SlaveAddress = 1;
+        bool repeated = false;
+        QObject::connect(&engine, &LinkEngine::timedOut, &engine, [&] {
+            if (!std::exchange(repeated, true))
+                engine.SendInquiry(read);
+        });
+        TrafficLogModel model{&clock};
+        model.attach(&engine);
+
+        QVERIFY(engine.SendInquiry(read));
+        const QString req = DescribeFrame(port.lastWritten(), FrameDirection::Request);
+        clock.advance(LinkEngine::kReplyTimeoutMs);
+        clock.advance(12);
+        const QByteArray block = replies::measuredBlock(QList<float>(29, 230.0f));
+        port.deliver(block);
+        model.flush();
+        QCOMPARE(rowsOf(model),
+                 (QStringList{
+                     row(TrafficKind::Request, "→", {}, req),
+                     row(TrafficKind::Timeout, "←", QString::number(LinkEngine::kReplyTimeoutMs),
+                         QStringLiteral("нет ответа на: ") +
+                             req.chopped(QStringLiteral(", КС верна").size())),
+                     row(TrafficKind::Request, "→", {}, req),
+                     row(TrafficKind::Reply, "←", QStringLiteral("12"),
+                         DescribeFrame(block, FrameDirection::Reply)),
+                 }));
     }
 
     // A reply of the right checksum that the link turns down for its length is told apart

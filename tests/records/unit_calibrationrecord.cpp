@@ -1,5 +1,8 @@
 // The recorder on frames alone: a current-output session with its rows per output and point,
 // steps and typed currents, the device leaving its mode; a session's report as JSON.
+#include <functional>
+#include <utility>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,7 +28,12 @@ struct Bench {
     CalibrationRecorder recorder{&procedures};
     QSignalSpy finished{&recorder, &CalibrationRecorder::sessionFinished};
 
-    Bench() { recorder.attach(&engine); }
+    // `beforeRecorder` connects what hears the engine before the recorder, as the pages do.
+    explicit Bench(const std::function<void(Bench&)>& beforeRecorder = {}) {
+        if (beforeRecorder)
+            beforeRecorder(*this);
+        recorder.attach(&engine);
+    }
     void read(quint16 reg, QList<quint16> answer) {
         RequestRecord r;
         r.StartRegister = reg;
@@ -71,6 +79,7 @@ class CalibrationRecordTest : public QObject {
     void initTestCase() { qRegisterMetaType<records::CalibrationReport>(); }
     void currentOutputSession();
     void reportSurvivesJson();
+    void storeRepeatedOnTimeOutIsSettledByItsOwnReply();
 };
 
 void CalibrationRecordTest::currentOutputSession() {
@@ -153,6 +162,34 @@ void CalibrationRecordTest::reportSurvivesJson() {
     QString error;
     QVERIFY(!LoadReportJson(broken.fileName(), &error));
     QVERIFY(error.contains(QStringLiteral("не является отчетом")));
+}
+
+// The current-output page repeats an unanswered write from its time-out handler, which runs
+// before the recorder's: the first store stays unanswered, the repeat is settled by its reply.
+void CalibrationRecordTest::storeRepeatedOnTimeOutIsSettledByItsOwnReply() {
+    bool repeated = false;
+    Bench b([&repeated](Bench& g) {
+        QObject::connect(&g.engine, &LinkEngine::timedOut, &g.engine, [&g, &repeated] {
+            if (!std::exchange(repeated, true))
+                g.write06(767, 0, false);
+        });
+    });
+    b.read(534, {0});
+    b.procedures.CurrentOutputActive = true;
+    b.recorder.checkProcedures();
+    b.write06(766, 1);
+    b.write06(767, 0, false);
+    b.clock.advance(3000);
+    QVERIFY(repeated);
+    b.port.deliver(b.port.lastWritten());  // the repeat is answered
+    b.recorder.noteEndCause(EndCause::Button, SessionKind::CurrentOutput);
+    b.procedures.CurrentOutputActive = false;
+    b.recorder.checkProcedures();
+
+    QCOMPARE(b.finished.size(), 1);
+    const auto r = b.finished[0][0].value<CalibrationReport>();
+    QCOMPARE(r.saveAttempts, 2);
+    QCOMPARE(r.saves.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(CalibrationRecordTest)

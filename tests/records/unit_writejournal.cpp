@@ -70,10 +70,14 @@ struct Fixture {
     WriteJournal journal{dir.path()};
     QList<JournalEntry> entries;
 
-    Fixture() {
+    // `beforeJournal` connects what must hear the engine before the journal does, as the
+    // window's pages do.
+    explicit Fixture(const std::function<void(Fixture&)>& beforeJournal = {}) {
         port.setComNumber(3);
         port.setBaud(19200);
         port.setParity(1);
+        if (beforeJournal)
+            beforeJournal(*this);
         journal.attach(&engine);
         QObject::connect(&journal, &WriteJournal::entryWritten, &journal,
                          [this](const JournalEntry& e) { entries << e; });
@@ -95,6 +99,7 @@ class WriteJournalTest : public QObject {
     void eachKindOfWrite();
     void eachOutcome_data();
     void eachOutcome();
+    void repeatSentOnTimeOutIsJournaledOnItsOwn();
     void logicalNumberChangeKeepsDeviceNumber();
     void monthFilesAreAppendedNeverTruncated();
     void foreignFileIsRefusedOnce();
@@ -296,6 +301,28 @@ void WriteJournalTest::eachOutcome() {
     QTEST(f.entries[0].outcome, "outcome");
     QTEST(f.entries[0].newValue, "newValue");
     QCOMPARE(f.entries[0].oldValue, QStringLiteral("4321"));
+}
+
+// A page that writes again from its time-out handler hears the time-out before the journal:
+// the unanswered write is still the one without a reply, and the repeat gets its own reply.
+void WriteJournalTest::repeatSentOnTimeOutIsJournaledOnItsOwn() {
+    bool repeated = false;
+    Fixture f([&repeated](Fixture& g) {
+        QObject::connect(&g.engine, &LinkEngine::timedOut, &g.engine, [&g, &repeated] {
+            if (!std::exchange(repeated, true))
+                g.engine.SendInquiryWrite06(write06(520, 77));
+        });
+    });
+    f.readBlock(512, kMainBlock);
+    f.engine.SendInquiryWrite06(write06(520, 77));
+    f.clock.advance(3000);
+    QVERIFY(repeated);
+    QCOMPARE(f.entries.size(), 1);
+    QCOMPARE(f.entries[0].outcome, QStringLiteral("нет ответа"));
+    f.echo();
+    QCOMPARE(f.entries.size(), 2);
+    QCOMPARE(f.entries[1].outcome, QStringLiteral("подтверждена"));
+    QCOMPARE(f.entries[1].newValue, QStringLiteral("77"));
 }
 
 // A write that cannot be put on the line gets its own line and leaves the earlier request
