@@ -12,6 +12,8 @@
 #include "app/language.h"
 #include "windowtour.h"
 
+Q_DECLARE_METATYPE(Language)
+
 namespace {
 
 QString plain(const QString& text) {
@@ -162,6 +164,5 @@ class WidthsTest : public QObject {
     }
 };
 
-Q_DECLARE_METATYPE(Language)
 QTEST_MAIN(WidthsTest)
 #include "gui_widths.moc"
