@@ -26,6 +26,7 @@
 #include "service/devicesearchdialog.h"
 #include "service/settingsfiledialog.h"
 #include "visibletexts.h"
+#include "windowbench.h"
 
 using visibletexts::English;
 using visibletexts::HasCyrillic;
@@ -34,24 +35,7 @@ using visibletexts::UntranslatedIn;
 
 namespace {
 
-struct Window {
-    ManualClock clock;
-    FakePort* port = new FakePort;
-    MessageRecorder messages;
-    std::unique_ptr<TForm1> form;
-    Window() {
-        form = std::make_unique<TForm1>(port, &clock);
-        form->ensureAllPagesBuilt();
-    }
-
-    template <typename T>
-    T* get(const char* name, QObject* in = nullptr) {
-        T* w = (in ? in : form.get())->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
-};
+using Window = WindowBench;
 
 // The names of the measured quantities come from the catalogue, whose folder translates them.
 QStringList catalogueNames() {

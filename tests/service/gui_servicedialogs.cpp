@@ -21,27 +21,11 @@
 #include "replies.h"
 #include "service/devicesearchdialog.h"
 #include "service/settingsfiledialog.h"
+#include "windowbench.h"
 
 namespace {
 
-struct Window {
-    ManualClock clock;
-    FakePort* port = new FakePort;
-    MessageRecorder messages;
-    std::unique_ptr<TForm1> form;
-    Window() {
-        form = std::make_unique<TForm1>(port, &clock);
-        form->ensureAllPagesBuilt();
-    }
-
-    template <typename T>
-    T* get(const char* name, QObject* in = nullptr) {
-        T* w = (in ? in : form.get())->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
-};
+using Window = WindowBench;
 
 // With TERVEX_SCREENSHOT_DIR set, the dialog's picture for the documentation.
 void snap(QWidget* dialog, const char* name) {

@@ -28,9 +28,10 @@ struct WindowBench {
         form->show();
     }
 
+    // A control of the window, or of `in` (a dialog the window opened).
     template <typename T = QWidget>
-    T* get(const char* name) {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
+    T* get(const char* name, QObject* in = nullptr) {
+        T* w = (in ? in : form.get())->findChild<T*>(QString::fromLatin1(name));
         if (!w)
             qFatal("no control %s", name);
         return w;
