@@ -30,16 +30,6 @@ namespace {
 const float kU0 = std::nextafter(75.062f, 100.0f);  // nominal 57.74
 const float kI0 = 6.5f;                             // nominal 5
 
-QList<quint16> wordsOf(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return words;
-}
-
 QList<float> readings(float ua, float ub, float ia) {
     QList<float> v(29, 0.0f);
     v[0] = ua;
@@ -92,7 +82,7 @@ struct Session {
         button("BitBtnSetNet")->click();
         b.port.deliver(replies::read({0}));  // three-element
         tick();
-        b.port.deliver(replies::read(wordsOf({kU0, 57.74f, kI0, 5.0f})));
+        b.port.deliver(replies::read(replies::floatWords({kU0, 57.74f, kI0, 5.0f})));
         poll(readings(57.0f, 57.6f, 5.0f));
     }
     CalibrationReport report() {

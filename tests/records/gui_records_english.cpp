@@ -33,16 +33,6 @@ Q_DECLARE_METATYPE(records::CalibrationReport)
 
 namespace {
 
-QList<quint16> wordsOf(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return words;
-}
-
 QList<float> readings(float ua) {
     QList<float> v(29, 0.0f);
     v[0] = ua;
@@ -83,8 +73,8 @@ struct Session {
         button("BitBtnSetNet")->click();
         b.port.deliver(replies::read({0}));
         tick();
-        b.port.deliver(
-            replies::read(wordsOf({std::nextafter(75.062f, 100.0f), 57.74f, 6.5f, 5.0f})));
+        b.port.deliver(replies::read(
+            replies::floatWords({std::nextafter(75.062f, 100.0f), 57.74f, 6.5f, 5.0f})));
         poll(57.0f);
         button("Button3Uan")->click();
         tick();

@@ -13,20 +13,6 @@
 #include "replies.h"
 #include "settings/clockpage.h"
 
-namespace {
-
-QList<quint16> wordsOf(const QList<float>& values) {
-    QList<quint16> words;
-    for (float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        words << quint16(bits >> 16) << quint16(bits & 0xFFFF);
-    }
-    return words;
-}
-
-}  // namespace
-
 class ClockPageInWindowTest : public QObject {
     Q_OBJECT
   private slots:
@@ -50,7 +36,7 @@ void ClockPageInWindowTest::clockWriteGivesCalibrationInputsBack() {
     start->click();
     port->deliver(replies::read({0}));
     clock.advance(1000);
-    port->deliver(replies::read(wordsOf({75.0f, 57.74f, 6.5f, 5.0f})));
+    port->deliver(replies::read(replies::floatWords({75.0f, 57.74f, 6.5f, 5.0f})));
     clock.advance(1000);
     QList<float> readings(29, 1.0f);
     port->deliver(replies::measuredBlock(readings));
