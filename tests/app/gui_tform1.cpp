@@ -13,6 +13,7 @@
 
 #include "app/tform1.h"
 #include "fakeport.h"
+#include "inifiles.h"
 #include "manualclock.h"
 #include "messagebox_seam.h"
 #include "pagebench.h"
@@ -24,17 +25,6 @@ const QList<float> kValues = {
     230.0f,  231.5f, 229.25f, 1.5f,    0.5f,   2.25f,  400.0f,    401.0f,   399.5f,   300.0f,
     -150.0f, 310.0f, 100.0f,  101.0f,  102.0f, 345.0f, 346.0f,    347.0f,   0.9f,     0.91f,
     0.92f,   460.0f, 303.0f,  1038.0f, 0.905f, 50.0f,  12000.25f, 1.41667f, 400.1667f};
-
-void writeIni(const QByteArray& content) {
-    QFile f(QStringLiteral("Tervex.ini"));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray readIni() {
-    QFile f(QStringLiteral("Tervex.ini"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Window {
     ManualClock clock;

@@ -8,6 +8,7 @@
 #include "app/inifile.h"
 #include "app/portsettings.h"
 #include "fakeport.h"
+#include "inifiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,17 +37,6 @@ QByteArray cp1251(const QString& text) {
             qFatal("cp1251(): no mapping for U+%04X in the test helper", unsigned(u));
     }
     return bytes;
-}
-
-void writeIni(const QByteArray& content) {
-    QFile f(kIni);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(content), content.size());
-}
-
-QByteArray readIni() {
-    QFile f(kIni);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Rig {

@@ -8,21 +8,11 @@
 
 #include "app/inifile.h"
 #include "app/language.h"
+#include "inifiles.h"
 
 namespace {
 
 const QString kIni = QStringLiteral("Tervex.ini");
-
-void writeIni(const QByteArray& content) {
-    QFile f(kIni);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(content), content.size());
-}
-
-QByteArray readIni() {
-    QFile f(kIni);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 }  // namespace
 

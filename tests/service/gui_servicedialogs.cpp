@@ -16,6 +16,7 @@
 
 #include "app/tform1.h"
 #include "fakeport.h"
+#include "inifiles.h"
 #include "manualclock.h"
 #include "messagebox_seam.h"
 #include "replies.h"
@@ -63,11 +64,6 @@ QString writeFile(const QString& path) {
     file.ratios = {100, 100, 5, 5};
     QString error;
     return devicesettings::SaveFile(file, path, &error) ? path : error;
-}
-
-QByteArray readIni() {
-    QFile f(QStringLiteral("Tervex.ini"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
