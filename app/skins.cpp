@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -374,10 +375,17 @@ class SkinStyle : public QProxyStyle {
                                 top.blueF() * a + under.blueF() * (1 - a));
     }
 
+    // Read as the PNG it is: a reader left to guess, or merely told the format, first loads
+    // every image plugin to ask whether it reads it (three libraries and theirs, a noticeable
+    // part of the start-up).
     const QPixmap& groupFrame() const {
-        if (groupFrame_.isNull())
-            groupFrame_.load(
-                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+        if (groupFrame_.isNull()) {
+            QImageReader reader(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                "png");
+            reader.setAutoDetectImageFormat(false);
+            groupFrame_ = QPixmap::fromImage(reader.read());
+        }
         return groupFrame_;
     }
 
