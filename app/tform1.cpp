@@ -270,7 +270,8 @@ QWidget* TForm1::buildTervexPage() {
     TS_FullInfo = measuredPage_;
     TS_FullInfo->setObjectName(QStringLiteral("TS_FullInfo"));
     PageControl_Tervex->addTab(TS_FullInfo, tr("Измеряемая информация"));
-    indicatorView_ = new IndicatorView(context(), TimerClock);
+    indicatorView_ =
+        new IndicatorView(context(), TimerClock, nullptr, IndicatorView::Lettering::AtFirstShow);
     TS_Ind = indicatorView_;
     PageControl_Tervex->addTab(TS_Ind, IndicatorView::caption());
     row->addWidget(PageControl_Tervex, 1);
@@ -426,6 +427,7 @@ void TForm1::ensurePageBuilt(QWidget* page) {
 void TForm1::ensureAllPagesBuilt() {
     for (QWidget* page : {TStuning, TS_ExtDev, sTabSheet4})
         ensurePageBuilt(page);
+    indicatorView_->ensureLettered();
 }
 
 // ---- Port settings and logical number ------------------------------------------------

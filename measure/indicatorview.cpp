@@ -47,14 +47,19 @@ class GradientPanel : public QWidget {
     QColor rim_;
 };
 
-// The labels beside the digits are printed on the device's front: black bold narrow type on a
-// white field. A style sheet of their own keeps them so under every skin of the window.
+// A label beside the digits; its lettering comes from letter().
 QLabel* lineLabel(const QString& name, Qt::Alignment alignment, int width, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setFixedSize(width, kLabelHeight);
+    return label;
+}
+
+// The labels beside the digits are printed on the device's front: black bold narrow type on a
+// white field. A style sheet of their own keeps them so under every skin of the window.
+void letter(QLabel* label) {
     QFont narrow = label->font();
     narrow.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
                         QStringLiteral("DejaVu Sans Condensed")});
@@ -64,7 +69,6 @@ QLabel* lineLabel(const QString& name, Qt::Alignment alignment, int width, QWidg
     label->setFont(narrow);
     label->setStyleSheet(QStringLiteral(
         "QLabel { background: white; color: black; border: 1px solid #505050; padding: 0 4px; }"));
-    return label;
 }
 
 // The digits and the clock are drawn straight onto the shaded display, without cells of their
@@ -85,7 +89,8 @@ SevenSegmentDigit* digit(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-IndicatorView::IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent)
+IndicatorView::IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent,
+                             Lettering lettering)
     : QWidget(parent), ctx_(ctx), TimerClock(timerClock) {
     setObjectName(QStringLiteral("TS_Ind"));
     setWindowTitle(caption());
@@ -159,6 +164,23 @@ IndicatorView::IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWid
         connect(TimerClock, &LinkTimer::timeout, this, &IndicatorView::TimerClockTimer);
     // The face shows the time from the start rather than waiting a second at 00:00:00.
     TimerClockTimer();
+    if (lettering == Lettering::Now)
+        ensureLettered();
+}
+
+void IndicatorView::ensureLettered() {
+    if (lettered_)
+        return;
+    lettered_ = true;
+    for (int line = 0; line < kIndicatorLineCount; ++line) {
+        letter(LabelLineName[size_t(line)]);
+        letter(LabelLine[size_t(line)]);
+    }
+}
+
+void IndicatorView::showEvent(QShowEvent* event) {
+    ensureLettered();
+    QWidget::showEvent(event);
 }
 
 void IndicatorView::setLineSetup(int line, const QString& name, const QString& unit,

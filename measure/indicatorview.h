@@ -30,7 +30,17 @@ class IndicatorView : public QWidget {
         QT_TRANSLATE_NOOP("IndicatorView", "Отображаемая информация");
     static QString caption() { return tr(kCaption); }
 
-    IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent = nullptr);
+    // The lettering of the line labels (the front panel's own type and white fields) is the
+    // costliest part of the page to set up: with AtFirstShow it waits until the page is first
+    // shown, so that a window opening on another page does not pay for it at start-up. Sizes
+    // and places do not depend on it.
+    enum class Lettering { Now, AtFirstShow };
+
+    IndicatorView(const PageContext& ctx, LinkTimer* timerClock, QWidget* parent = nullptr,
+                  Lettering lettering = Lettering::Now);
+
+    // Letters the line labels now if that waits for the first show.
+    void ensureLettered();
 
     // The set-up of line 0-2 as the device reported it: parameter name, unit label with its
     // prefix, and the exponent word the line's values are rendered with from now on. The digits
@@ -49,6 +59,7 @@ class IndicatorView : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void TimerClockTimer();
@@ -61,4 +72,5 @@ class IndicatorView : public QWidget {
     std::array<std::array<SevenSegmentDigit*, kIndicatorDigits>, kIndicatorLineCount> digits_{};
     std::array<QLabel*, kIndicatorLineCount> LabelLine{};
     LedClock* VrLedClock1 = nullptr;
+    bool lettered_ = false;
 };

@@ -96,6 +96,7 @@ class IndicatorViewTest : public QObject {
     void goldenNames();
     void frontPanelLayout();
     void lineSetup();
+    void letteringAtFirstShow();
     void rendersReply_data();
     void rendersReply();
     void overflowKeepsDigits();
@@ -192,6 +193,32 @@ void IndicatorViewTest::lineSetup() {
     auto* name = view.findChild<QLabel*>(QStringLiteral("LabelLineName1"));
     QVERIFY(name->alignment() & Qt::AlignRight);
     QVERIFY(name->font().bold());
+}
+
+// A view lettered at its first show takes the same room before it (the window is laid out
+// around it) and looks the same once shown.
+void IndicatorViewTest::letteringAtFirstShow() {
+    PageBench bench;
+    IndicatorView now(bench.context(), nullptr);
+    IndicatorView later(bench.context(), nullptr, nullptr, IndicatorView::Lettering::AtFirstShow);
+    later.setLineSetup(0, ShortName(0), UnitLabel(0, 0), 0);
+    auto label = [](const IndicatorView& v, const char* name) {
+        return v.findChild<QLabel*>(QLatin1String(name));
+    };
+    QCOMPARE(later.minimumSizeHint(), now.minimumSizeHint());
+    QCOMPARE(later.sizeHint(), now.sizeHint());
+    QVERIFY(!label(later, "LabelLineName0")->font().bold());
+
+    later.resize(kTabSize);
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    for (const char* name : {"LabelLineName0", "LabelLine0", "LabelLineName2", "LabelLine2"}) {
+        QLabel* l = label(later, name);
+        QVERIFY2(l->font().bold(), name);
+        QCOMPARE(l->font(), label(now, name)->font());
+        QCOMPARE(l->styleSheet(), label(now, name)->styleSheet());
+    }
+    QCOMPARE(label(later, "LabelLineName0")->text(), ShortName(0));
 }
 
 void IndicatorViewTest::rendersReply_data() {
