@@ -45,6 +45,29 @@ Q_LOGGING_CATEGORY(lcApp, "tervex.app")
 
 namespace {
 
+// The status bar panel the link writes to at every exchange. It keeps the size the bar gave it:
+// a label free to ask for a size of its own has the whole status bar laid out and repainted at
+// every new text, and the window never changes size. A new style or font frees it until the bar
+// has given it its place again. It fills its own background with the window's colour, so that a
+// new text repaints the panel alone, not the bar and the window under it.
+class StatusPanel : public QLabel {
+  public:
+    explicit StatusPanel(QWidget* parent) : QLabel(parent) { setAutoFillBackground(true); }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setFixedSize(size());
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        QLabel::changeEvent(e);
+    }
+};
+
 constexpr int kWindowWidth = 1010;
 constexpr int kWindowHeight = 700;
 
@@ -129,7 +152,7 @@ TForm1::TForm1(SerialPort* port, Clock* clock, QWidget* parent)
     statusPanel1 = new QLabel(bar);
     statusPanel1->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel1->setMinimumWidth(150);
-    statusPanel2 = new QLabel(bar);
+    statusPanel2 = new StatusPanel(bar);
     statusPanel2->setObjectName(QStringLiteral("StatusPanel1"));
     bar->addWidget(statusPanel1);
     bar->addWidget(statusPanel2, 1);

@@ -83,6 +83,7 @@ class TForm1Test : public QObject {
     void resetClearsCounters();
     void pageSwitchStopsPolling();
     void statusClearsAfterThreeSeconds();
+    void statusTextLeavesTheBarAsItIs();
     void largestReplyTimeIsWholeMilliseconds();
     void skinSelectorShowsTheSkinInUse();
     void pagesAreBuiltWhenFirstShown();
@@ -448,6 +449,34 @@ void TForm1Test::statusClearsAfterThreeSeconds() {
     QCOMPARE(w.status(), QStringLiteral("b"));
     w.clock.advance(1000);
     QVERIFY(w.status().isEmpty());
+}
+
+// The status text changes at every exchange: the bar keeps its layout and the panel its place,
+// however long or short the text.
+void TForm1Test::statusTextLeavesTheBarAsItIs() {
+    Window w;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    auto* bar = w.get<QStatusBar>("StatusBar");
+    auto* panel = w.get<QLabel>("StatusPanel1");
+    const QRect place = panel->geometry();
+    QVERIFY(place.width() > 300);
+    struct Count : QObject {
+        int layouts = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            layouts += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } count;
+    bar->installEventFilter(&count);
+    for (const QString& text : {QStringLiteral("Операция завершена успешно"), QString(),
+                                QString(200, QLatin1Char('x')), QStringLiteral("a")}) {
+        w.form->ShowStatus(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->text(), text);
+        QCOMPARE(panel->geometry(), place);
+    }
+    QCOMPARE(count.layouts, 0);
 }
 
 void TForm1Test::largestReplyTimeIsWholeMilliseconds() {
