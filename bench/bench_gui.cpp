@@ -10,7 +10,8 @@
 // core, the replies handled (replyCompleted), time-outs and RSS before and after. The simulator
 // answers at the pace of its 9600-baud line, one byte after another, as a device does; with
 // --no-pace it answers at once. --census also counts, per widget, the paints, the layout
-// requests and the geometry changes while polling, and prints the busiest.
+// requests, the geometry changes, the timer events and the queued calls while polling, and prints
+// the busiest.
 //
 // Start-up: runs this program N times [5] as a child that builds and shows either TForm1 or a
 // plain QMainWindow with a QLabel (same binary, so the same libraries load), interleaved after
@@ -148,13 +149,25 @@ class Census : public QObject {
             case QEvent::Move:
                 kind = "move";
                 break;
+            case QEvent::Timer:
+                kind = "timer";
+                break;
+            case QEvent::MetaCall:
+                kind = "queued call";
+                break;
             default:
                 return false;
         }
+        QString name = watched->objectName();
+        if (auto* timer = qobject_cast<QTimer*>(watched))
+            name += QStringLiteral(" every %1 ms").arg(timer->interval());
+        if (e->type() == QEvent::Timer && watched->parent())
+            name += QStringLiteral(" in %1 %2")
+                        .arg(QLatin1String(watched->parent()->metaObject()->className()),
+                             watched->parent()->objectName());
         const QString key =
             QStringLiteral("%1 %2 %3")
-                .arg(QLatin1String(kind), QLatin1String(watched->metaObject()->className()),
-                     watched->objectName());
+                .arg(QLatin1String(kind), QLatin1String(watched->metaObject()->className()), name);
         ++counts_[key];
         return false;
     }
