@@ -25,6 +25,7 @@
 #include "calibration/valueentrydialog.h"
 #include "link/serialport.h"
 #include "link/timer.h"
+#include "link/trafficlog.h"
 #include "measure/indicatorview.h"
 #include "measure/infochannelview.h"
 #include "measure/measuredvaluespage.h"
@@ -184,15 +185,20 @@ TForm1::~TForm1() = default;
 
 // The tool windows listen to the link and to the pages; the link does not know them.
 void TForm1::wireTools() {
-    trafficMonitor_ = std::make_unique<TrafficMonitorWindow>(clock_);
-    trafficMonitor_->attach(engine_);
-    connect(BitBtnMonitor, &QPushButton::clicked, this,
-            [this] { showTool(trafficMonitor_.get()); });
+    trafficLog_ = std::make_unique<TrafficLogModel>(clock_);
+    trafficLog_->attach(engine_);
+    connect(BitBtnMonitor, &QPushButton::clicked, this, [this] { showTool(trafficMonitor()); });
     // The trend window keeps every block from the first on; its chart is built with the first
     // block or the first click, whichever comes first, not at start-up.
     connect(measuredPage_, &MeasuredValuesPage::measuredBlockShown, this,
             [this](const QByteArray& block) { trendWindow()->addMeasuredBlock(block); });
     connect(BitBtnTrends, &QPushButton::clicked, this, [this] { showTool(trendWindow()); });
+}
+
+TrafficMonitorWindow* TForm1::trafficMonitor() {
+    if (!trafficMonitor_)
+        trafficMonitor_ = std::make_unique<TrafficMonitorWindow>(trafficLog_.get());
+    return trafficMonitor_.get();
 }
 
 TrendWindow* TForm1::trendWindow() {
@@ -360,7 +366,7 @@ void TForm1::fillTuningPage() {
     // The journal, the calibration recorder and the traffic monitor hear the link after these
     // pages, as they would had the pages been built with the window: a page that sends from a
     // time-out has done so before they close the exchange.
-    trafficMonitor_->reattach(engine_);
+    trafficLog_->reattach(engine_);
     records_->reattach(engine_);
     records_->watchPage(TStuning);
 }
@@ -425,7 +431,7 @@ void TForm1::fillInfoChannelPage() {
 
     wireLinkGroup(4);
     showPortSettings();
-    trafficMonitor_->attachChannel(infoChannelView_);
+    TrafficMonitorWindow::logChannelWindows(trafficLog_.get(), infoChannelView_);
 }
 
 void TForm1::ensurePageBuilt(QWidget* page) {
@@ -451,6 +457,7 @@ void TForm1::ensureAllPagesBuilt() {
     for (QWidget* page : {TStuning, TS_ExtDev, sTabSheet4})
         ensurePageBuilt(page);
     indicatorView_->ensureLettered();
+    trafficMonitor();
 }
 
 // ---- Port settings and logical number ------------------------------------------------

@@ -23,6 +23,7 @@ class IndicatorView;
 class MeasuredValuesPage;
 class CurrentOutputPage;
 class TForm2;
+class TrafficLogModel;
 class TrafficMonitorWindow;
 class TrendWindow;
 class MainParameterPage;
@@ -50,7 +51,8 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     PollingGroup* pollingGroup() const { return pollingGroup_; }
 
     // The first page is built with the window, the others when their tab is first shown.
-    // Tests that look up controls of every page build them all at once.
+    // Tests that look up controls of every page build them all at once, and the traffic
+    // monitor's window, which is otherwise built when first opened.
     void ensureAllPagesBuilt();
 
     // Page switches.
@@ -125,6 +127,7 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     void wireRecords();
     static void showTool(QWidget* window);
     TrendWindow* trendWindow();
+    TrafficMonitorWindow* trafficMonitor();
     void stopProcedures();
     void showPortSettings();
     void ControlInfoEdit(QLineEdit* field);
@@ -181,7 +184,9 @@ class TForm1 : public QMainWindow, public LinkHooks, public PollingHost {
     PollingGroup* pollingGroup_ = nullptr;
     RecordsGroup* records_ = nullptr;
     // Tool windows, parentless like the value dialog; declared last so that they go before
-    // the engine they listen to.
+    // the engine they listen to. The log of the traffic gathers from the start; its window is
+    // built when first opened.
+    std::unique_ptr<TrafficLogModel> trafficLog_;
     std::unique_ptr<TrafficMonitorWindow> trafficMonitor_;
     // Built with the first measured block (or the first click), so that the last hour is there
     // when the operator opens it.

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -80,15 +81,23 @@ class TrafficViewModel : public TrafficErrorFilter {
 }  // namespace
 
 TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window), model_(new TrafficLogModel(clock, this)) {
+    build();
+}
+
+TrafficMonitorWindow::TrafficMonitorWindow(TrafficLogModel* model, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model) {
+    build();
+}
+
+void TrafficMonitorWindow::build() {
     setObjectName(QStringLiteral("TrafficMonitor"));
     setWindowTitle(tr("Монитор обмена"));
     // Closing the main window ends the program even while the monitor is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    model_ = new TrafficLogModel(clock, this);
+    // The log is connected when the window is shown (followLog).
     filter_ = new TrafficViewModel(this);
-    filter_->setSourceModel(model_);
 
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("monitorTable"));
@@ -104,23 +113,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(Clock* clock, QWidget* parent)
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QHeaderView* h = table_->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setSectionResizeMode(TrafficLogModel::DecodedColumn, QHeaderView::Stretch);
     h->setStretchLastSection(false);
-    // The headers' own texts, in whichever language the model gives them.
-    auto header = [this](int column) {
-        return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    };
-    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    table_->setColumnWidth(TrafficLogModel::TimeColumn,
-                           fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    table_->setColumnWidth(
-        TrafficLogModel::DirectionColumn,
-        fontMetrics().horizontalAdvance(header(TrafficLogModel::DirectionColumn)) + 16);
-    table_->setColumnWidth(TrafficLogModel::FrameColumn,
-                           fixed.horizontalAdvance(QString(3 * 13, u'0')) + 12);
-    table_->setColumnWidth(
-        TrafficLogModel::ReplyColumn,
-        fontMetrics().horizontalAdvance(header(TrafficLogModel::ReplyColumn)) + 16);
     table_->installEventFilter(this);
 
     pause_ = new QPushButton(tr("Пауза"), this);
@@ -196,21 +189,67 @@ void TrafficMonitorWindow::attach(LinkEngine* engine) {
 
 void TrafficMonitorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    followLog(true);
     if (followBottom_)
         table_->scrollToBottom();
     updateStatus();
 }
 
+// Hidden or minimised, nobody reads the table.
+void TrafficMonitorWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    followLog(false);
+}
+
+// A table connected to the log while nobody looks would take in every batch of lines, and
+// every batch costs the view and its headers their own passes of the event loop. Disconnected,
+// the columns lose their sections, so their widths are kept and given back.
+void TrafficMonitorWindow::followLog(bool on) {
+    if (following_ == on)
+        return;
+    following_ = on;
+    QHeaderView* h = table_->horizontalHeader();
+    if (!on) {
+        headerState_ = h->saveState();
+        filter_->setSourceModel(nullptr);
+        model_->setFollowed(false);
+        return;
+    }
+    model_->setFollowed(true);
+    filter_->setSourceModel(model_);
+    if (!headerState_.isEmpty() && h->restoreState(headerState_))
+        return;
+    h->setSectionResizeMode(TrafficLogModel::DecodedColumn, QHeaderView::Stretch);
+    // The headers' own texts, in whichever language the model gives them.
+    auto header = [this](int column) {
+        return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    table_->setColumnWidth(TrafficLogModel::TimeColumn,
+                           fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
+    table_->setColumnWidth(
+        TrafficLogModel::DirectionColumn,
+        fontMetrics().horizontalAdvance(header(TrafficLogModel::DirectionColumn)) + 16);
+    table_->setColumnWidth(TrafficLogModel::FrameColumn,
+                           fixed.horizontalAdvance(QString(3 * 13, u'0')) + 12);
+    table_->setColumnWidth(
+        TrafficLogModel::ReplyColumn,
+        fontMetrics().horizontalAdvance(header(TrafficLogModel::ReplyColumn)) + 16);
+}
+
 void TrafficMonitorWindow::reattach(LinkEngine* engine) {
-    engine->disconnect(model_);
-    model_->attach(engine);
+    model_->reattach(engine);
 }
 
 void TrafficMonitorWindow::attachChannel(InfoChannelView* view) {
-    connect(view, &InfoChannelView::channelWindowScanned, model_,
-            [this](infochannel::ScanResult result, const QByteArray& packet) {
-                model_->addChannelWindow(result == infochannel::ScanResult::Packet, packet,
-                                         ChannelWindowDescription(result, packet));
+    logChannelWindows(model_, view);
+}
+
+void TrafficMonitorWindow::logChannelWindows(TrafficLogModel* model, InfoChannelView* view) {
+    connect(view, &InfoChannelView::channelWindowScanned, model,
+            [model](infochannel::ScanResult result, const QByteArray& packet) {
+                model->addChannelWindow(result == infochannel::ScanResult::Packet, packet,
+                                        ChannelWindowDescription(result, packet));
             });
 }
 

@@ -20,16 +20,22 @@ QString ChannelWindowDescription(infochannel::ScanResult result, const QByteArra
 
 // "Монитор обмена": every exchange of the link as it happens, newest at the bottom. A window
 // of its own, so that it stays usable while the main window waits on a dialog; it keeps
-// gathering while hidden, so opening it shows what led up to a fault.
+// gathering while hidden, so opening it shows what led up to a fault. Hidden, its table does not
+// follow the log at all: it is connected when shown, at the newest line.
 class TrafficMonitorWindow : public QWidget {
     Q_OBJECT
   public:
+    // With a log of its own.
     explicit TrafficMonitorWindow(Clock* clock, QWidget* parent = nullptr);
+    // On a log that has been gathering before the window was built; `model` must outlive it.
+    explicit TrafficMonitorWindow(TrafficLogModel* model, QWidget* parent = nullptr);
 
     void attach(LinkEngine* engine);
     // Listens to the engine again, behind whoever connected since (pages built later).
     void reattach(LinkEngine* engine);
     void attachChannel(InfoChannelView* view);
+    // The scanned windows of an information-channel view as lines of `model`.
+    static void logChannelWindows(TrafficLogModel* model, InfoChannelView* view);
 
     TrafficLogModel* model() const { return model_; }
     QTableView* table() const { return table_; }
@@ -42,8 +48,11 @@ class TrafficMonitorWindow : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
+    void build();
+    void followLog(bool on);
     void chooseFileAndSave();
     void updateStatus();
 
@@ -57,4 +66,7 @@ class TrafficMonitorWindow : public QWidget {
     QPushButton* save_;
     QLabel* status_;
     bool followBottom_ = true;
+    bool following_ = false;
+    // The columns as the operator left them, kept while the table is disconnected.
+    QByteArray headerState_;
 };

@@ -104,8 +104,11 @@ LineRun lineRun(const QString& line, Monitor monitor, int seconds) {
     QTimer::singleShot(seconds * 1000, &engine, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     run.cpuShare = (cpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
-    if (log)
+    if (log) {
+        // Without a view the log shows its lines only every few seconds.
+        log->flush();
         run.rows = log->rowCount();
+    }
     if (window)
         run.rows = window->model()->rowCount();
     return run;

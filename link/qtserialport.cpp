@@ -1,5 +1,6 @@
 #include "link/qtserialport.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <cerrno>
 
@@ -36,7 +37,7 @@ QtSerialPort::QtSerialPort(std::function<QString(int)> pathOverride, QObject* pa
     connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
     hold_.setSingleShot(true);
     hold_.setTimerType(Qt::PreciseTimer);
-    connect(&hold_, &QTimer::timeout, this, &QtSerialPort::endHold);
+    connect(&hold_, &QTimer::timeout, this, &QtSerialPort::holdElapsed);
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -225,8 +226,12 @@ bool QtSerialPort::putBlock(const quint8* data, int length) {
         return false;
     }
     // QSerialPort only queues; the frame must be on the line now, not when the event loop
-    // next runs (a pause or a chained send would otherwise delay it).
-    port_.flush();
+    // next runs (a pause or a chained send would otherwise delay it). A flush that wrote the
+    // frame leaves the write notifier on to tell of it on the next pass of the event loop; a
+    // second one, with nothing left to write, tells at once and turns the notifier off, so the
+    // frame does not cost a wake-up of its own.
+    if (port_.flush())
+        port_.flush();
     return true;
 }
 
@@ -321,6 +326,17 @@ void QtSerialPort::awaitBytes(int count) {
     notifier->setEnabled(false);
     holding_ = true;
     hold_.start(std::min(ms, kMaxHoldMs));
+}
+
+// The awaited bytes are due now. Re-enabling the notifier alone would take another pass of the
+// event loop before they are read; they are read here instead, and announced as the notifier
+// would have. Without bytes waiting in the driver the notifier announces the next arrival.
+void QtSerialPort::holdElapsed() {
+    endHold();
+    int waiting = 0;
+    const int fd = int(port_.handle());
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
+        port_.waitForReadyRead(0);
 }
 
 void QtSerialPort::endHold() {

@@ -45,6 +45,7 @@ class QtSerialPort : public SerialPort {
     // A hold is at most this long; while bytes keep coming the reader looks again after it.
     static constexpr int kMaxHoldMs = 500;
     QSocketNotifier* readNotifier() const;
+    void holdElapsed();
     void endHold();
     void clearOddFlag();
     bool ensureOpen();

@@ -193,7 +193,7 @@ bool IsErrorKind(TrafficKind kind) {
 TrafficLogModel::TrafficLogModel(Clock* clock, QObject* parent)
     : QAbstractTableModel(parent), clock_(clock) {
     flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kFlushIntervalMs);
+    flushTimer_.setInterval(kUnfollowedFlushIntervalMs);
     connect(&flushTimer_, &QTimer::timeout, this, [this] {
         flush();
         if (paused_)
@@ -240,6 +240,24 @@ void TrafficLogModel::attach(LinkEngine* engine) {
         addSendFailed(QByteArray(reinterpret_cast<const char*>(engine->requestFrame()),
                                  engine->requestFrameLength()));
     });
+}
+
+void TrafficLogModel::reattach(LinkEngine* engine) {
+    engine->disconnect(this);
+    attach(engine);
+}
+
+void TrafficLogModel::setFollowed(bool on) {
+    if (followed_ == on)
+        return;
+    followed_ = on;
+    flushTimer_.setInterval(on ? kFlushIntervalMs : kUnfollowedFlushIntervalMs);
+    if (!on)
+        return;
+    flush();
+    // Paused, the lines go on waiting and their count is told at the usual pace.
+    if (pending_.empty())
+        flushTimer_.stop();
 }
 
 // Bytes whose verdict never came (the engine names every reply it reads, so only a changed

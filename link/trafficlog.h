@@ -46,6 +46,8 @@ struct TrafficLine {
 // The traffic of the link as a table, newest line last. Lines are gathered as they happen and
 // shown in batches, so that a fast poll costs one model update per flush, not one per frame;
 // only the last bound() lines are kept, so memory stays flat however long the program runs.
+// While no view follows the lines (the monitor is closed) they are shown only now and then,
+// so that the log does not wake the program several times a second for nobody.
 class TrafficLogModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -55,12 +57,22 @@ class TrafficLogModel : public QAbstractTableModel {
     static constexpr int NumberRole = Qt::UserRole + 2;  // TrafficLine::number
     static constexpr int kDefaultBound = 10000;
     static constexpr int kFlushIntervalMs = 150;
+    // Without a view: often enough that the lines waiting stay few (a fast poll makes about
+    // twenty a second), rarely enough to cost nothing.
+    static constexpr int kUnfollowedFlushIntervalMs = 10000;
 
     explicit TrafficLogModel(Clock* clock, QObject* parent = nullptr);
 
     // Listens to the engine's frames and verdicts. The engine does not know it is watched; it
     // builds its frame signals only while someone listens.
     void attach(LinkEngine* engine);
+    // Listens to the engine again, behind whoever connected since (pages built later).
+    void reattach(LinkEngine* engine);
+
+    // Whether a view follows the lines now. One that starts following gets the waiting lines
+    // at once; without one they are shown every kUnfollowedFlushIntervalMs.
+    bool followed() const { return followed_; }
+    void setFollowed(bool on);
 
     void addRequest(const QByteArray& frame);
     // `kind` is the link's verdict: Reply, Exception or BadChecksum.
@@ -118,6 +130,7 @@ class TrafficLogModel : public QAbstractTableModel {
     std::deque<TrafficLine> pending_;
     int bound_ = kDefaultBound;
     bool paused_ = false;
+    bool followed_ = false;
     quint64 droppedWhilePaused_ = 0;
     quint64 nextNumber_ = 1;
 

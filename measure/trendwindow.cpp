@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -238,8 +240,22 @@ TrendWindow::TrendWindow(Clock* clock, QWidget* parent)
     connect(timer_, &LinkTimer::timeout, this, &TrendWindow::onTick);
 
     timer_->setInterval(kRedrawIntervalMs);
-    timer_->start();
     redraw();
+}
+
+// Closed, the window only gathers blocks; a timer left running would wake the program five
+// times a second for nothing.
+void TrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (timer_->isEnabled())
+        return;
+    timer_->start();
+    onTick();
+}
+
+void TrendWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_->stop();
 }
 
 TrendWindow::~TrendWindow() = default;

@@ -23,7 +23,7 @@ class QValueAxis;
 
 // "Тренды": the chosen measured parameters over the last 1, 10 or 60 minutes. Blocks are
 // stored as they arrive; the chart is redrawn on a timer, never per block, from the history
-// decimated to the plot's pixel width.
+// decimated to the plot's pixel width. The timer runs only while the window is shown.
 class TrendWindow : public QWidget {
     Q_OBJECT
   public:
@@ -52,6 +52,10 @@ class TrendWindow : public QWidget {
     // Returns to the live view: follows the newest time, autoscale as ticked, not paused.
     void resetView();
     void redraw();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     struct Plot {

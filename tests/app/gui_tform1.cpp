@@ -1,4 +1,5 @@
 // The main window driven through its controls, on a fake port and a manual clock.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -88,6 +90,7 @@ class TForm1Test : public QObject {
     void skinSelectorShowsTheSkinInUse();
     void pagesAreBuiltWhenFirstShown();
     void indicatorSetUpReadBeforeTheSettingsPageIsShown();
+    void trafficMonitorShowsWhatCameBeforeItWasOpened();
     void polledSendIsPaintedWithItsReply();
 };
 
@@ -546,6 +549,26 @@ void TForm1Test::pagesAreBuiltWhenFirstShown() {
     // Built once: showing a page again builds nothing more.
     pages->setCurrentWidget(w.get<QWidget>("TStuning"));
     QCOMPARE(w.form->findChildren<QWidget*>(QStringLiteral("TSSetParam")).size(), 1);
+}
+
+// The monitor's window is built when first opened; its log has gathered from the start.
+void TForm1Test::trafficMonitorShowsWhatCameBeforeItWasOpened() {
+    Window w(false);
+    w.form->show();
+    auto monitor = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QStringLiteral("TrafficMonitor"))
+                return t;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QVERIFY(!monitor());
+    w.click("BitBtnStart");
+    w.answerBlock();
+    w.click("BitBtnMonitor");
+    QVERIFY(monitor() && monitor()->isVisible());
+    auto* table = monitor()->findChild<QTableView*>(QStringLiteral("monitorTable"));
+    QVERIFY(table);
+    QCOMPARE(table->model()->rowCount(), 2);
 }
 
 // The indicator view's first read asks for the set-up block, whose reply the main parameter page

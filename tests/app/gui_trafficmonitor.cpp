@@ -2,6 +2,7 @@
 // new lines only while the operator has not scrolled up.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -127,6 +128,28 @@ class TrafficMonitorTest : public QObject {
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY2(status->text().startsWith(QStringLiteral("строк: 300 из ")),
                  qPrintable(status->text()));
+    }
+
+    // Closed, the table takes in nothing. Opened, it has every line at once, those still
+    // waiting for the log's timer too, and the columns as the operator left them.
+    void closedTheTableFollowsNothing() {
+        ManualClock clock;
+        TrafficMonitorWindow w(&clock);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QHeaderView* h = w.table()->horizontalHeader();
+        QCOMPARE(h->sectionResizeMode(TrafficLogModel::DecodedColumn), QHeaderView::Stretch);
+        h->resizeSection(TrafficLogModel::FrameColumn, 333);
+        w.hide();
+        QSignalSpy inserted(w.table()->model(), &QAbstractItemModel::rowsInserted);
+        addExchanges(w.model(), 10);
+        for (int i = 0; i < 3; ++i)
+            w.model()->addTimeout();
+        QCOMPARE(inserted.size(), 0);
+        w.show();
+        QCOMPARE(w.table()->model()->rowCount(), 23);
+        QCOMPARE(h->sectionSize(TrafficLogModel::FrameColumn), 333);
+        QCOMPARE(h->sectionResizeMode(TrafficLogModel::DecodedColumn), QHeaderView::Stretch);
     }
 };
 

@@ -64,6 +64,7 @@ class TrendWindowTest : public QObject {
     void liveViewFollowsTheClockAndScalesToTheData();
     void pauseFreezesTheViewWhileDataKeepsComing();
     void zoomHoldsTheWindowUntilReset();
+    void closedItOnlyGathers();
     void savePngReportsFailure();
 };
 
@@ -188,6 +189,31 @@ void TrendWindowTest::zoomHoldsTheWindowUntilReset() {
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("ButtonReset")), Qt::LeftButton);
     QCOMPARE(AxisX(w)->max().toMSecsSinceEpoch(), clock.nowMs());
     QVERIFY(AxisY(w)->max() > 252.0);
+}
+
+// Closed, no timer of the window runs; opened again, the live view shows the present at once
+// and follows the clock.
+void TrendWindowTest::closedItOnlyGathers() {
+    ManualClock clock;
+    TrendWindow w(&clock);
+    const QList<ManualTimer*> timers = w.findChildren<ManualTimer*>();
+    QVERIFY(!timers.isEmpty());
+    auto running = [&] {
+        return std::any_of(timers.begin(), timers.end(),
+                           [](ManualTimer* t) { return t->due() >= 0; });
+    };
+    QVERIFY(!running());
+    w.show();
+    QVERIFY(running());
+    Feed(w, clock, 10, 220.0f);
+    w.hide();
+    QVERIFY(!running());
+    Feed(w, clock, 10, 230.0f);
+    w.show();
+    QCOMPARE(AxisX(w)->max().toMSecsSinceEpoch(), clock.nowMs());
+    QVERIFY(AxisY(w)->max() > 232.0);
+    clock.advance(1000);
+    QCOMPARE(AxisX(w)->max().toMSecsSinceEpoch(), clock.nowMs());
 }
 
 void TrendWindowTest::savePngReportsFailure() {
