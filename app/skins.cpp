@@ -138,7 +138,7 @@ Shades shadesOf(const Skin& s) {
 // Fusion with the skin's tabs, pane, group titles and group frames drawn directly. A style sheet
 // did this before; it costs a rule match on every polish and a slower path on every paint.
 class SkinStyle : public QProxyStyle {
-    // What a line edit's panel picture is drawn for.
+    // What a line edit's panel or a filled label's frame picture is drawn for.
     struct PanelKey {
         int width;
         int height;
@@ -149,10 +149,12 @@ class SkinStyle : public QProxyStyle {
         qreal dpr;
         QRgb backdrop;
         bool opaque;
+        int frameShape = -1;  // a filled label's frame, or -1 for a line edit's panel
+        int midLineWidth = 0;
         bool operator==(const PanelKey&) const = default;
         friend size_t qHash(const PanelKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.width, k.height, k.state, k.lineWidth, k.direction, k.palette,
-                              k.dpr, k.backdrop, k.opaque);
+                              k.dpr, k.backdrop, k.opaque, k.frameShape, k.midLineWidth);
         }
     };
 
@@ -169,21 +171,22 @@ class SkinStyle : public QProxyStyle {
 
     // The sunken value labels (statistics, response time) change with every exchange. Filled
     // with the colour behind them they are opaque, so that a new text repaints the label alone
-    // instead of every group and page under it.
+    // instead of every group and page under it. The style fills them with their frame, from one
+    // picture, rather than Qt filling them with a painter of its own before the label's.
     void polish(QWidget* w) override {
         QProxyStyle::polish(w);
         if (const auto* label = qobject_cast<const QLabel*>(w);
             label && label->frameShape() == QFrame::Panel &&
             label->frameShadow() == QFrame::Sunken) {
             w->setProperty(kFilledProperty, true);
-            w->setAutoFillBackground(true);
+            w->setAttribute(Qt::WA_OpaquePaintEvent);
             fillBackdrop(w);
         }
     }
     void unpolish(QWidget* w) override {
         if (w->property(kFilledProperty).toBool()) {
             w->setProperty(kFilledProperty, QVariant());
-            w->setAutoFillBackground(false);
+            w->setAttribute(Qt::WA_OpaquePaintEvent, false);
             QPalette p = w->palette();
             p.setResolveMask(p.resolveMask() & ~(QPalette::ResolveMask(1) << QPalette::Window));
             w->setPalette(p);
@@ -308,6 +311,34 @@ class SkinStyle : public QProxyStyle {
         return true;
     }
 
+    // A filled label's background and frame: the same picture at every paint of one size,
+    // palette and frame.
+    bool drawCachedFrame(const QStyleOption* o, QPainter* p, const QWidget* w) const {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        if (!frame || o->rect != w->rect() || o->rect.isEmpty() ||
+            p->transform().type() > QTransform::TxTranslate)
+            return false;
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+        const PanelKey key{o->rect.width(),
+                           o->rect.height(),
+                           uint(o->state),
+                           frame->lineWidth,
+                           int(o->direction),
+                           o->palette.cacheKey(),
+                           dpr,
+                           w->palette().color(QPalette::Window).rgba(),
+                           true,
+                           int(frame->frameShape),
+                           frame->midLineWidth};
+        p->drawPixmap(o->rect.topLeft(), panelPicture(key, PE_CustomBase, *frame, w));
+        return true;
+    }
+
+    bool isFilled(const QWidget* w) const {
+        return w && w->testAttribute(Qt::WA_OpaquePaintEvent) &&
+               w->property(kFilledProperty).toBool();
+    }
+
     QPixmap panelPicture(const PanelKey& key, PrimitiveElement e, const QStyleOptionFrame& frame,
                          const QWidget* w) const {
         QPixmap picture;
@@ -317,7 +348,14 @@ class SkinStyle : public QProxyStyle {
         const QSize size(key.width, key.height);
         picture = QPixmap((QSizeF(size) * key.dpr).toSize());
         picture.setDevicePixelRatio(key.dpr);
-        if (key.opaque) {
+        if (key.frameShape >= 0) {
+            // As the label was filled, then framed.
+            picture.fill(QColor::fromRgba(key.backdrop));
+            QStyleOptionFrame at = frame;
+            at.rect = QRect(QPoint(0, 0), size);
+            QPainter painter(&picture);
+            QProxyStyle::drawControl(CE_ShapedFrame, &at, &painter, w);
+        } else if (key.opaque) {
             // The panel laid on the backdrop as it is laid on the widget, for the same pixels.
             PanelKey clear = key;
             clear.opaque = false;
@@ -346,6 +384,11 @@ class SkinStyle : public QProxyStyle {
 
     void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,
                      const QWidget* w) const override {
+        if (e == CE_ShapedFrame && isFilled(w)) {
+            if (drawCachedFrame(o, p, w))
+                return;
+            p->fillRect(w->rect(), w->palette().color(QPalette::Window));
+        }
         if (e == CE_TabBarTabShape && isNorthTab(o)) {
             drawTabShape(*static_cast<const QStyleOptionTab*>(o), p);
             return;
@@ -544,8 +587,11 @@ bool ApplySkin(const QString& name) {
         QApplication::setStyle(new SkinStyle(shades));
     }
     QApplication::setPalette(paletteOf(*s));
+    // The widgets take the new palette from posted events; the filled labels, which keep the
+    // colour behind them in their own palette, follow once their parents have it.
     if (auto* style = dynamic_cast<SkinStyle*>(QApplication::style()))
-        style->refreshBackdrops();
+        QMetaObject::invokeMethod(
+            style, [style] { style->refreshBackdrops(); }, Qt::QueuedConnection);
     return true;
 }
 

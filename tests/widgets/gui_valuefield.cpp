@@ -1,9 +1,12 @@
-// The value field leaves its corners to the skin style's picture of its panel: it must look
-// exactly like the read-only line edit it is, and the pictures kept like freshly drawn ones.
+// The value field leaves its corners to the skin style's picture of its panel, and a sunken value
+// label its filling to the picture of its frame: each must look exactly as before, and the
+// pictures kept like freshly drawn ones.
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -75,6 +78,7 @@ class ValueFieldTest : public QObject {
     Q_OBJECT
   private slots:
     void looksLikeAReadOnlyLineEdit();
+    void sunkenValueLabelLooksAsFilledByQt();
 };
 
 // The same widgets go through every case in turn; a picture kept from the case before (another
@@ -129,6 +133,53 @@ void ValueFieldTest::looksLikeAReadOnlyLineEdit() {
     pairs.plains[0]->setSelection(1, 3);
     const auto seen = pairs.pictures();
     compare(QStringLiteral("selection: "), seen[0].first, seen[0].second);
+}
+
+// The skin's style fills a sunken value label with its frame from one picture; Qt filled it before
+// (a label with its own Fusion style and the same colour behind it shows how).
+void ValueFieldTest::sunkenValueLabelLooksAsFilledByQt() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* box = new QGroupBox(QStringLiteral("Опрос"), &window);
+    column->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    auto* label = new QLabel(box);
+    auto* filled = new QLabel(box);
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    filled->setStyle(fusion.get());
+    filled->setAutoFillBackground(true);
+    for (QLabel* l : {label, filled}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setFixedSize(76, 22);
+        row->addWidget(l);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char* skin : {"Neutral (internal)", "DarkGlass (internal)", "Wood (internal)"})
+        for (const QString& text : {QString(), QStringLiteral("12345"), QStringLiteral("0.125")}) {
+            QVERIFY(ApplySkin(QString::fromLatin1(skin)));
+            QCoreApplication::processEvents();  // widgets take a new palette from events
+            QPalette p = filled->palette();
+            p.setColor(QPalette::Window, BackdropColor(label));
+            filled->setPalette(p);
+            label->setText(text);
+            filled->setText(text);
+            auto pictures = [&] {
+                const QImage all = window.grab().toImage();
+                return std::pair{
+                    all.copy(QRect(label->mapTo(&window, QPoint(0, 0)), label->size())),
+                    all.copy(QRect(filled->mapTo(&window, QPoint(0, 0)), filled->size()))};
+            };
+            const auto [mine, theirs] = pictures();
+            QPixmapCache::clear();
+            const QImage fresh = pictures().first;
+            const QString where = QString::fromLatin1(skin) + u' ' + text + u' ';
+            QVERIFY2(firstDifference(mine, theirs).isEmpty(),
+                     qPrintable(where + firstDifference(mine, theirs)));
+            QVERIFY2(firstDifference(mine, fresh).isEmpty(),
+                     qPrintable(QStringLiteral("kept, ") + where + firstDifference(mine, fresh)));
+        }
 }
 
 QTEST_MAIN(ValueFieldTest)
