@@ -138,7 +138,7 @@ Shades shadesOf(const Skin& s) {
 // Fusion with the skin's tabs, pane, group titles and group frames drawn directly. A style sheet
 // did this before; it costs a rule match on every polish and a slower path on every paint.
 class SkinStyle : public QProxyStyle {
-    // What a line edit's panel or a filled label's frame picture is drawn for.
+    // What a line edit's panel picture is drawn for.
     struct PanelKey {
         int width;
         int height;
@@ -147,14 +147,10 @@ class SkinStyle : public QProxyStyle {
         int direction;
         qint64 palette;
         qreal dpr;
-        QRgb backdrop;
-        bool opaque;
-        int frameShape = -1;  // a filled label's frame, or -1 for a line edit's panel
-        int midLineWidth = 0;
         bool operator==(const PanelKey&) const = default;
         friend size_t qHash(const PanelKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.width, k.height, k.state, k.lineWidth, k.direction, k.palette,
-                              k.dpr, k.backdrop, k.opaque, k.frameShape, k.midLineWidth);
+                              k.dpr);
         }
     };
 
@@ -171,22 +167,21 @@ class SkinStyle : public QProxyStyle {
 
     // The sunken value labels (statistics, response time) change with every exchange. Filled
     // with the colour behind them they are opaque, so that a new text repaints the label alone
-    // instead of every group and page under it. The style fills them with their frame, from one
-    // picture, rather than Qt filling them with a painter of its own before the label's.
+    // instead of every group and page under it.
     void polish(QWidget* w) override {
         QProxyStyle::polish(w);
         if (const auto* label = qobject_cast<const QLabel*>(w);
             label && label->frameShape() == QFrame::Panel &&
             label->frameShadow() == QFrame::Sunken) {
             w->setProperty(kFilledProperty, true);
-            w->setAttribute(Qt::WA_OpaquePaintEvent);
+            w->setAutoFillBackground(true);
             fillBackdrop(w);
         }
     }
     void unpolish(QWidget* w) override {
         if (w->property(kFilledProperty).toBool()) {
             w->setProperty(kFilledProperty, QVariant());
-            w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            w->setAutoFillBackground(false);
             QPalette p = w->palette();
             p.setResolveMask(p.resolveMask() & ~(QPalette::ResolveMask(1) << QPalette::Window));
             w->setPalette(p);
@@ -288,55 +283,28 @@ class SkinStyle : public QProxyStyle {
 
     // A line edit's panel, its antialiased rounded frame above all, is the same at every paint
     // of a field of one size, state and palette, and the measured-value fields repaint at every
-    // read: drawn once into a picture, then copied. An opaque field's picture has the colour
-    // behind it in its corners, so that the field paints all of itself with one copy. Only where
-    // the painter merely moves; a scaled one (a print) gets the panel drawn.
+    // read: drawn once into a picture, then copied. Only where the painter merely moves; a scaled
+    // one (a print) gets the panel drawn.
     bool drawCachedPanel(PrimitiveElement e, const QStyleOption* o, QPainter* p,
                          const QWidget* w) const {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
         if (!frame || o->rect.isEmpty() || p->transform().type() > QTransform::TxTranslate)
             return false;
         const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const bool opaque = fillsCorners(o, w);
         const PanelKey key{o->rect.width(),
                            o->rect.height(),
                            uint(o->state),
                            frame->lineWidth,
                            int(o->direction),
                            o->palette.cacheKey(),
-                           dpr,
-                           opaque ? backdropOf(w).rgba() : QRgb(0),
-                           opaque};
+                           dpr};
+        // An opaque field's corners, with the painter that draws its panel rather than one of the
+        // field's own. (A picture with that colour in its corners measured dearer to copy than
+        // the filling and the translucent panel over it.)
+        if (fillsCorners(o, w))
+            p->fillRect(o->rect, backdropOf(w));
         p->drawPixmap(o->rect.topLeft(), panelPicture(key, e, *frame, w));
         return true;
-    }
-
-    // A filled label's background and frame: the same picture at every paint of one size,
-    // palette and frame.
-    bool drawCachedFrame(const QStyleOption* o, QPainter* p, const QWidget* w) const {
-        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
-        if (!frame || o->rect != w->rect() || o->rect.isEmpty() ||
-            p->transform().type() > QTransform::TxTranslate)
-            return false;
-        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const PanelKey key{o->rect.width(),
-                           o->rect.height(),
-                           uint(o->state),
-                           frame->lineWidth,
-                           int(o->direction),
-                           o->palette.cacheKey(),
-                           dpr,
-                           w->palette().color(QPalette::Window).rgba(),
-                           true,
-                           int(frame->frameShape),
-                           frame->midLineWidth};
-        p->drawPixmap(o->rect.topLeft(), panelPicture(key, PE_CustomBase, *frame, w));
-        return true;
-    }
-
-    bool isFilled(const QWidget* w) const {
-        return w && w->testAttribute(Qt::WA_OpaquePaintEvent) &&
-               w->property(kFilledProperty).toBool();
     }
 
     QPixmap panelPicture(const PanelKey& key, PrimitiveElement e, const QStyleOptionFrame& frame,
@@ -348,24 +316,8 @@ class SkinStyle : public QProxyStyle {
         const QSize size(key.width, key.height);
         picture = QPixmap((QSizeF(size) * key.dpr).toSize());
         picture.setDevicePixelRatio(key.dpr);
-        if (key.frameShape >= 0) {
-            // As the label was filled, then framed.
-            picture.fill(QColor::fromRgba(key.backdrop));
-            QStyleOptionFrame at = frame;
-            at.rect = QRect(QPoint(0, 0), size);
-            QPainter painter(&picture);
-            QProxyStyle::drawControl(CE_ShapedFrame, &at, &painter, w);
-        } else if (key.opaque) {
-            // The panel laid on the backdrop as it is laid on the widget, for the same pixels.
-            PanelKey clear = key;
-            clear.opaque = false;
-            clear.backdrop = 0;
-            const QPixmap panel = panelPicture(clear, e, frame, w);
-            picture.fill(QColor::fromRgba(key.backdrop));
-            QPainter painter(&picture);
-            painter.drawPixmap(0, 0, panel);
-        } else {
-            picture.fill(Qt::transparent);
+        picture.fill(Qt::transparent);
+        {
             QStyleOptionFrame at = frame;
             at.rect = QRect(QPoint(0, 0), size);
             QPainter painter(&picture);
@@ -384,11 +336,6 @@ class SkinStyle : public QProxyStyle {
 
     void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,
                      const QWidget* w) const override {
-        if (e == CE_ShapedFrame && isFilled(w)) {
-            if (drawCachedFrame(o, p, w))
-                return;
-            p->fillRect(w->rect(), w->palette().color(QPalette::Window));
-        }
         if (e == CE_TabBarTabShape && isNorthTab(o)) {
             drawTabShape(*static_cast<const QStyleOptionTab*>(o), p);
             return;

@@ -1,6 +1,7 @@
-// The value field leaves its corners to the skin style's picture of its panel, and a sunken value
-// label its filling to the picture of its frame: each must look exactly as before, and the
-// pictures kept like freshly drawn ones.
+// The value field leaves its corners to the skin style, which paints them with its kept picture of
+// the panel, and the style fills a sunken value label with the colour behind it: each must look
+// exactly as a plain widget does, after every change of skin, and the kept pictures like freshly
+// drawn ones.
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,8 +136,8 @@ void ValueFieldTest::looksLikeAReadOnlyLineEdit() {
     compare(QStringLiteral("selection: "), seen[0].first, seen[0].second);
 }
 
-// The skin's style fills a sunken value label with its frame from one picture; Qt filled it before
-// (a label with its own Fusion style and the same colour behind it shows how).
+// A sunken value label is filled with the colour behind it, in each skin in turn, as a label
+// that Qt fills under plain Fusion with that colour shows.
 void ValueFieldTest::sunkenValueLabelLooksAsFilledByQt() {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
