@@ -3,6 +3,7 @@
 #include <qdrawutil.h>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -138,6 +139,27 @@ Shades shadesOf(const Skin& s) {
 // Fusion with the skin's tabs, pane, group titles and group frames drawn directly. A style sheet
 // did this before; it costs a rule match on every polish and a slower path on every paint.
 class SkinStyle : public QProxyStyle {
+    // What a line edit's panel picture is drawn for.
+    struct PanelKey {
+        int width;
+        int height;
+        uint state;
+        int lineWidth;
+        int direction;
+        qint64 palette;
+        qreal dpr;
+        bool operator==(const PanelKey&) const = default;
+        friend size_t qHash(const PanelKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.width, k.height, k.state, k.lineWidth, k.direction, k.palette,
+                              k.dpr);
+        }
+    };
+
+    // An opaque widget's whole panel: it leaves its corners to the style.
+    static bool fillsCorners(const QStyleOption* o, const QWidget* w) {
+        return w && w->testAttribute(Qt::WA_OpaquePaintEvent) && o->rect == w->rect();
+    }
+
   public:
     explicit SkinStyle(const Shades& shades)
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), d_(shades) {}
@@ -227,6 +249,8 @@ class SkinStyle : public QProxyStyle {
                   QStyleHintReturn* r) const override {
         if (h == StyleHint(kBackdropStyleHint))
             return w ? int(backdropOf(w).rgba()) : 0;
+        if (h == StyleHint(kOpaquePanelStyleHint))
+            return 1;
         return QProxyStyle::styleHint(h, o, w, r);
     }
 
@@ -249,6 +273,8 @@ class SkinStyle : public QProxyStyle {
             case PE_PanelLineEdit:
                 if (drawCachedPanel(e, o, p, w))
                     return;
+                if (fillsCorners(o, w))
+                    p->fillRect(o->rect, backdropOf(w));
                 break;
             default:
                 break;
@@ -258,36 +284,55 @@ class SkinStyle : public QProxyStyle {
 
     // A line edit's panel, its antialiased rounded frame above all, is the same at every paint
     // of a field of one size, state and palette, and the measured-value fields repaint at every
-    // read: drawn once into a picture, then copied. Only where the painter merely moves; a
-    // scaled one (a print) gets the panel drawn.
+    // read: drawn once into a picture, then copied. Only where the painter merely moves; a scaled
+    // one (a print) gets the panel drawn.
     bool drawCachedPanel(PrimitiveElement e, const QStyleOption* o, QPainter* p,
                          const QWidget* w) const {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
         if (!frame || o->rect.isEmpty() || p->transform().type() > QTransform::TxTranslate)
             return false;
         const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const QString key = QStringLiteral("tervex-panel-%1x%2-%3-%4-%5-%6-%7")
-                                .arg(o->rect.width())
-                                .arg(o->rect.height())
-                                .arg(uint(o->state))
-                                .arg(frame->lineWidth)
-                                .arg(o->palette.cacheKey())
-                                .arg(dpr)
-                                .arg(int(o->direction));
+        const PanelKey key{o->rect.width(),
+                           o->rect.height(),
+                           uint(o->state),
+                           frame->lineWidth,
+                           int(o->direction),
+                           o->palette.cacheKey(),
+                           dpr};
+        // An opaque field's corners, with the painter that draws its panel rather than one of the
+        // field's own. (A picture with that colour in its corners measured dearer to copy than
+        // the filling and the translucent panel over it.)
+        if (fillsCorners(o, w))
+            p->fillRect(o->rect, backdropOf(w));
+        p->drawPixmap(o->rect.topLeft(), panelPicture(key, e, *frame, w));
+        return true;
+    }
+
+    QPixmap panelPicture(const PanelKey& key, PrimitiveElement e, const QStyleOptionFrame& frame,
+                         const QWidget* w) const {
         QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap((QSizeF(o->rect.size()) * dpr).toSize());
-            picture.setDevicePixelRatio(dpr);
-            picture.fill(Qt::transparent);
-            QStyleOptionFrame at = *frame;
-            at.rect = QRect(QPoint(0, 0), o->rect.size());
+        if (const auto it = panels_.constFind(key);
+            it != panels_.cend() && QPixmapCache::find(*it, &picture))
+            return picture;
+        const QSize size(key.width, key.height);
+        picture = QPixmap((QSizeF(size) * key.dpr).toSize());
+        picture.setDevicePixelRatio(key.dpr);
+        picture.fill(Qt::transparent);
+        {
+            QStyleOptionFrame at = frame;
+            at.rect = QRect(QPoint(0, 0), size);
             QPainter painter(&picture);
             QProxyStyle::drawPrimitive(e, &at, &painter, w);
-            painter.end();
-            QPixmapCache::insert(key, picture);
         }
-        p->drawPixmap(o->rect.topLeft(), picture);
-        return true;
+        // Every palette (a skin, a window deactivated) and size makes new keys; the pictures go
+        // when the pixmap cache needs room, the keys when there are more than a window shows.
+        if (panels_.size() > kMaxPanels) {
+            for (const QPixmapCache::Key& k : std::as_const(panels_))
+                QPixmapCache::remove(k);
+            panels_.clear();
+        }
+        panels_.insert(key, QPixmapCache::insert(picture));
+        return picture;
     }
 
     void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,
@@ -466,6 +511,9 @@ class SkinStyle : public QProxyStyle {
         qDrawBorderPixmap(p, o->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupFrame());
     }
 
+    static constexpr qsizetype kMaxPanels = 256;
+    mutable QHash<PanelKey, QPixmapCache::Key> panels_;
+
     Shades d_;
     mutable QPixmap groupFrame_;
     mutable QColor frameTint_;
@@ -494,8 +542,11 @@ bool ApplySkin(const QString& name) {
         QApplication::setStyle(new SkinStyle(shades));
     }
     QApplication::setPalette(paletteOf(*s));
+    // The widgets take the new palette from posted events; the filled labels, which keep the
+    // colour behind them in their own palette, follow once their parents have it.
     if (auto* style = dynamic_cast<SkinStyle*>(QApplication::style()))
-        style->refreshBackdrops();
+        QMetaObject::invokeMethod(
+            style, [style] { style->refreshBackdrops(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -45,15 +45,39 @@ void StatusLamp::setUnlitColor(const QColor& c) {
     update();
 }
 
+// The antialiased gradient is the same at every paint of one look: drawn once into a picture,
+// then copied. A scaled painter (a print) gets it drawn.
 void StatusLamp::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), BackdropColor(this));
-    p.setRenderHint(QPainter::Antialiasing);
+    const QColor backdrop = BackdropColor(this);
     const QColor fill = lit_ ? litColor_ : unlitColor_;
+    if (p.transform().type() > QTransform::TxTranslate) {
+        paintLamp(p, rect(), fill, lit_, backdrop);
+        return;
+    }
+    const qreal dpr = p.device()->devicePixelRatio();
+    const PictureKey key{size(), lit_, fill.rgba(), backdrop.rgba(), dpr};
+    if (picture_.isNull() || !(key == pictureKey_)) {
+        picture_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        picture_.setDevicePixelRatio(dpr);
+        QPainter at(&picture_);
+        paintLamp(at, rect(), fill, lit_, backdrop);
+        pictureKey_ = key;
+    }
+    p.drawPixmap(0, 0, picture_);
+}
+
+void StatusLamp::paintLamp(QPainter& p, const QRect& r, const QColor& fill, bool lit,
+                           const QColor& backdrop) {
+    p.save();
+    p.fillRect(r, backdrop);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(fill.darker(170), 1));
-    QRadialGradient g(QPointF(width() * 0.35, height() * 0.35), width() * 0.7);
-    g.setColorAt(0, fill.lighter(lit_ ? 160 : 115));
+    QRadialGradient g(QPointF(r.x() + r.width() * 0.35, r.y() + r.height() * 0.35),
+                      r.width() * 0.7);
+    g.setColorAt(0, fill.lighter(lit ? 160 : 115));
     g.setColorAt(1, fill);
     p.setBrush(g);
-    p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+    p.drawEllipse(r.adjusted(1, 1, -1, -1));
+    p.restore();
 }

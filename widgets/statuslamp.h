@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 class LampState;
@@ -21,6 +22,10 @@ class StatusLamp : public QWidget {
 
     QSize sizeHint() const override { return {16, 16}; }
 
+    // The lamp's picture: `fill` as a lit or dark lamp in `r`, on `backdrop`.
+    static void paintLamp(QPainter& p, const QRect& r, const QColor& fill, bool lit,
+                          const QColor& backdrop);
+
   protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -30,4 +35,16 @@ class StatusLamp : public QWidget {
     bool lit_ = false;
     QColor litColor_ = Qt::green;
     QColor unlitColor_;
+
+    // The picture last painted, and what it was painted for.
+    struct PictureKey {
+        QSize size;
+        bool lit = false;
+        QRgb fill = 0;
+        QRgb backdrop = 0;
+        qreal dpr = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey pictureKey_;
+    QPixmap picture_;
 };

@@ -14,7 +14,9 @@ QColor BackdropColor(const QWidget* w) {
 }
 
 void ValueField::paintEvent(QPaintEvent* e) {
-    {
+    // A style sheet draws the panel its own way, whatever the style under it would.
+    if (testAttribute(Qt::WA_StyleSheet) ||
+        !style()->styleHint(QStyle::StyleHint(kOpaquePanelStyleHint), nullptr, this)) {
         // Without this the corners would show whatever the backing store held: the field
         // promised to paint all of itself.
         QPainter p(this);

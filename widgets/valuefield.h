@@ -6,12 +6,17 @@
 // answers this hint with that colour as a QRgb for the widget given.
 constexpr int kBackdropStyleHint = QStyle::SH_CustomBase + 0x5456;
 
+// A style that paints an opaque widget's line-edit panel (PE_PanelLineEdit over the widget's
+// whole rectangle) with the colour behind it in the corners answers this hint with 1.
+constexpr int kOpaquePanelStyleHint = QStyle::SH_CustomBase + 0x5457;
+
 // The colour the style paints behind `w`: what an opaque widget fills its corners with.
 QColor BackdropColor(const QWidget* w);
 
 // A read-only line edit that shows a value which changes at every read. It is opaque: it paints
 // its whole rectangle, the corners outside its rounded frame in the colour behind it, so that a
-// new value repaints the field alone and none of the group boxes and pages under it.
+// new value repaints the field alone and none of the group boxes and pages under it. Where the
+// style paints the corners with the panel, the field is QLineEdit's paint alone: one painter.
 //
 // It has no meta-object of its own: to everything that looks, it is a QLineEdit.
 class ValueField : public QLineEdit {

@@ -1,0 +1,79 @@
+// The status lamp copies a picture of itself: it must look as the lamp painted directly does,
+// whatever it showed before.
+#include <QPainter>
+#include <QtTest>
+
+#include "app/skins.h"
+#include "widgets/statuslamp.h"
+#include "widgets/valuefield.h"
+
+namespace {
+
+// The lamp as it was painted at every paint, without a picture.
+class DirectLamp : public QWidget {
+  public:
+    explicit DirectLamp(QWidget* parent) : QWidget(parent) {
+        setFixedSize(16, 16);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    QColor fill;
+    bool lit = false;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        StatusLamp::paintLamp(p, rect(), fill, lit, BackdropColor(this));
+    }
+};
+
+}  // namespace
+
+class StatusLampTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void copiesLookAsPaintedDirectly();
+};
+
+void StatusLampTest::copiesLookAsPaintedDirectly() {
+    QWidget window;
+    auto* lamp = new StatusLamp(&window);
+    auto* direct = new DirectLamp(&window);
+    direct->move(20, 0);
+    window.resize(40, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    struct Look {
+        const char* skin;
+        bool lit;
+        QColor litColour;
+        QColor unlit;
+    };
+    // Each look changes one thing from the one before.
+    const Look looks[] = {
+        {"Neutral (internal)", false, Qt::green, Qt::gray},
+        {"Neutral (internal)", true, Qt::green, Qt::gray},
+        {"Neutral (internal)", true, Qt::red, Qt::gray},
+        {"DarkGlass (internal)", true, Qt::red, Qt::gray},
+        {"DarkGlass (internal)", false, Qt::red, Qt::gray},
+        {"DarkGlass (internal)", false, Qt::red, QColor(0x30, 0x35, 0x3f)},
+        {"Wood (internal)", true, QColor(0xff, 0xa0, 0x00), QColor(0x30, 0x35, 0x3f)},
+    };
+    for (const Look& look : looks) {
+        QVERIFY(ApplySkin(QString::fromLatin1(look.skin)));
+        QCoreApplication::processEvents();  // widgets take a new palette from events
+        lamp->setLit(look.lit);
+        lamp->setLitColor(look.litColour);
+        lamp->setUnlitColor(look.unlit);
+        direct->lit = look.lit;
+        direct->fill = look.lit ? look.litColour : look.unlit;
+        const QImage all = window.grab().toImage();
+        const QImage mine = all.copy(lamp->geometry());
+        const QImage theirs = all.copy(direct->geometry());
+        QVERIFY2(mine == theirs, look.skin);
+        // A lamp that does not look the same as its surroundings: the test compares something.
+        QVERIFY(mine.pixel(8, 8) != mine.pixel(0, 0));
+    }
+}
+
+QTEST_MAIN(StatusLampTest)
+#include "gui_statuslamp.moc"
