@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "widgets/caption.h"
 #include "widgets/valuefield.h"
 
 namespace {
@@ -120,7 +121,7 @@ MeasuredGridView::MeasuredGridView(const QString& nameInfix, int columns, const 
             edit->setFixedWidth(kFieldWidth);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const QString caption = tr(row.label);
-            auto* label = new QLabel(caption, box);
+            auto* label = new CaptionLabel(caption, box);
             label->setObjectName(name("Label", row.suffix));
             label->setTextFormat(Qt::PlainText);
             label->setBuddy(edit);
