@@ -13,7 +13,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -25,6 +24,7 @@
 #include "replies.h"
 #include "service/devicesearchdialog.h"
 #include "service/settingsfiledialog.h"
+#include "settingsread.h"
 #include "visibletexts.h"
 #include "windowbench.h"
 
@@ -45,44 +45,6 @@ QStringList catalogueNames() {
     return names;
 }
 
-void snap(QWidget* dialog, const char* name) {
-    const QString dir = qEnvironmentVariable("TERVEX_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        dialog->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// The device's answers to a settings read: main block, displayed parameters, scheme, ratios,
-// and no remote indicator.
-void answerReads(Window& w, const QList<quint16>& main) {
-    w.port->deliver(replies::read(main));
-    QCoreApplication::processEvents();
-    w.port->deliver(replies::read({0, 1, 2, 1, 1, 1}));
-    QCoreApplication::processEvents();
-    w.port->deliver(replies::read({1}));  // two-element
-    QCoreApplication::processEvents();
-    QList<quint16> ratio;
-    for (float v : {130.0f, 100.0f, 6.5f, 5.0f}) {
-        quint32 b;
-        std::memcpy(&b, &v, 4);
-        ratio << quint16(b >> 16) << quint16(b & 0xFFFF);
-    }
-    w.port->deliver(replies::read(ratio));
-    QCoreApplication::processEvents();
-    w.clock.advance(3100);  // no remote indicator
-    QCoreApplication::processEvents();
-}
-
-QString writeFile(const QString& path) {
-    devicesettings::Settings file;
-    file.readAt = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
-    file.main = {201, 29, 1, 0, 1234, 2019, 3, 0, 0, 1};
-    file.displayed = {0, 1, 2, 1, 1, 1};
-    file.scheme = 1;
-    file.ratios = {100, 100, 5, 5};
-    QString error;
-    return devicesettings::SaveFile(file, path, &error) ? path : error;
-}
-
 // A backup through the window's dialog; the bytes of the file it wrote.
 QByteArray backupBytes(bool english) {
     std::optional<English> en;
@@ -97,12 +59,12 @@ QByteArray backupBytes(bool english) {
     });
     w.get<QAction>("ActionSaveSettings")->trigger();
     auto* dialog = w.form->findChild<SettingsFileDialog*>();
-    answerReads(w, {201, 29, 1, 2, 1234, 2020, 3, 1, 0, 1});
+    settingsread::answer(w, {201, 29, 1, 2, 1234, 2020, 3, 1, 0, 1}, 1);
     SettingsFileDialog::setFileChooser({});
     if (english) {
         const QStringList left = UntranslatedIn(dialog);
         [&] { QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n'))); }();
-        snap(dialog, "settings-backup-en");
+        settingsread::snap(dialog, "settings-backup-en");
     }
     QFile f(written);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -167,7 +129,7 @@ class GuiServiceEnglish : public QObject {
         QVERIFY(!w.get<QLabel>("LabelSearchResult", dialog)->text().isEmpty());
         left = UntranslatedIn(dialog);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
-        snap(dialog, "device-search-en");
+        settingsread::snap(dialog, "device-search-en");
 
         w.get<QPushButton>("ButtonSearchApply", dialog)->click();
         QCOMPARE(w.port->parity(), 1);
@@ -180,7 +142,7 @@ class GuiServiceEnglish : public QObject {
         English en;
         Window w;
         QTemporaryDir dir;
-        const QString path = writeFile(dir.filePath(QStringLiteral("s.json")));
+        const QString path = settingsread::writeFile(dir.filePath(QStringLiteral("s.json")), 1);
         SettingsFileDialog::setFileChooser([&](QWidget*, bool, const QString&) { return path; });
         QStringList questions;
         SettingsFileDialog::setConfirmer([&](QWidget*, const QString& q) {
@@ -193,7 +155,7 @@ class GuiServiceEnglish : public QObject {
         QStringList left = UntranslatedIn(dialog);  // reading
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
         // Another device (999) whose parity, brightness and year differ.
-        answerReads(w, {201, 29, 1, 2, 999, 2020, 3, 2, 0, 1});
+        settingsread::answer(w, {201, 29, 1, 2, 999, 2020, 3, 2, 0, 1}, 1);
         auto* table = w.get<QTableWidget>("TableSettings", dialog);
         QVERIFY(table->rowCount() > 10);
         left = UntranslatedIn(dialog, {}, catalogueNames());
@@ -209,7 +171,7 @@ class GuiServiceEnglish : public QObject {
         w.get<QPushButton>("ButtonSettingsCopy", dialog)->click();
         left = Untranslated(QApplication::clipboard()->text().split(u'\n'), catalogueNames());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
-        snap(dialog, "settings-restore-en");
+        settingsread::snap(dialog, "settings-restore-en");
 
         w.port->written.clear();
         w.get<QPushButton>("ButtonSettingsWrite", dialog)->click();
@@ -229,7 +191,7 @@ class GuiServiceEnglish : public QObject {
         QVERIFY2(Untranslated(shown).isEmpty(), qPrintable(shown.join(u'\n')));
         QVERIFY(shown.last().contains(QStringLiteral("Written: brightness, year of manufacture.")));
         QVERIFY(shown.last().contains(QStringLiteral("Not written: parity.")));
-        answerReads(w, {201, 29, 1, 0, 999, 2019, 3, 2, 0, 1});  // read back
+        settingsread::answer(w, {201, 29, 1, 0, 999, 2019, 3, 2, 0, 1}, 1);  // read back
         QVERIFY(w.get<QLabel>("LabelSettingsResult", dialog)
                     ->text()
                     .startsWith(QStringLiteral("After writing: ")));

@@ -22,49 +22,12 @@
 #include "replies.h"
 #include "service/devicesearchdialog.h"
 #include "service/settingsfiledialog.h"
+#include "settingsread.h"
 #include "windowbench.h"
 
 namespace {
 
 using Window = WindowBench;
-
-// With TERVEX_SCREENSHOT_DIR set, the dialog's picture for the documentation.
-void snap(QWidget* dialog, const char* name) {
-    const QString dir = qEnvironmentVariable("TERVEX_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        dialog->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// The device's answers to a settings read: main block, displayed parameters, scheme, ratios,
-// and no remote indicator.
-void answerReads(Window& w, const QList<quint16>& main) {
-    w.port->deliver(replies::read(main));
-    QCoreApplication::processEvents();
-    w.port->deliver(replies::read({0, 1, 2, 1, 1, 1}));
-    QCoreApplication::processEvents();
-    w.port->deliver(replies::read({0}));
-    QCoreApplication::processEvents();
-    QList<quint16> ratio;
-    for (float v : {130.0f, 100.0f, 6.5f, 5.0f}) {
-        quint32 b;
-        std::memcpy(&b, &v, 4);
-        ratio << quint16(b >> 16) << quint16(b & 0xFFFF);
-    }
-    w.port->deliver(replies::read(ratio));
-    QCoreApplication::processEvents();
-    w.clock.advance(3100);  // no remote indicator
-    QCoreApplication::processEvents();
-}
-
-QString writeFile(const QString& path) {
-    devicesettings::Settings file;
-    file.readAt = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
-    file.main = {201, 29, 1, 0, 1234, 2019, 3, 0, 0, 1};
-    file.displayed = {0, 1, 2, 1, 1, 1};
-    file.ratios = {100, 100, 5, 5};
-    QString error;
-    return devicesettings::SaveFile(file, path, &error) ? path : error;
-}
 
 }  // namespace
 
@@ -100,7 +63,7 @@ class GuiServiceDialogs : public QObject {
         QCOMPARE(list->count(), 1);
         QVERIFY(list->item(0)->text().contains(QStringLiteral("логический номер 2")));
         QCOMPARE(w.port->baud(), 9600);  // back at the window's settings
-        snap(dialog, "device-search");
+        settingsread::snap(dialog, "device-search");
         auto* apply = w.get<QPushButton>("ButtonSearchApply", dialog);
         QVERIFY(apply->isEnabled());
         apply->click();
@@ -131,13 +94,13 @@ class GuiServiceDialogs : public QObject {
     void compareDialogShowsTheTableWithDifferencesMarked() {
         Window w;
         QTemporaryDir dir;
-        const QString path = writeFile(dir.filePath(QStringLiteral("s.json")));
+        const QString path = settingsread::writeFile(dir.filePath(QStringLiteral("s.json")), 0);
         SettingsFileDialog::setFileChooser([&](QWidget*, bool, const QString&) { return path; });
         w.port->written.clear();
         w.get<QAction>("ActionCompareSettings")->trigger();
         auto* dialog = w.form->findChild<SettingsFileDialog*>();
         QVERIFY(dialog);
-        answerReads(w, {201, 29, 1, 0, 1234, 2020, 3, 0, 0, 1});  // the year differs
+        settingsread::answer(w, {201, 29, 1, 0, 1234, 2020, 3, 0, 0, 1}, 0);  // the year differs
         auto* table = w.get<QTableWidget>("TableSettings", dialog);
         QVERIFY(table->rowCount() > 10);
         int marked = 0;
@@ -149,7 +112,7 @@ class GuiServiceDialogs : public QObject {
                 QCOMPARE(table->item(r, 2)->text(), QStringLiteral("2020"));
             }
         QCOMPARE(marked, 1);
-        snap(dialog, "settings-compare");
+        settingsread::snap(dialog, "settings-compare");
         QVERIFY(w.get<QPushButton>("ButtonSettingsCopy", dialog)->isEnabled());
         QVERIFY(!w.get<QPushButton>("ButtonSettingsWrite", dialog)->isVisible());
         SettingsFileDialog::setFileChooser({});
@@ -158,7 +121,7 @@ class GuiServiceDialogs : public QObject {
     void restoreAsksWritesTheDifferenceAndReadsBack() {
         Window w;
         QTemporaryDir dir;
-        const QString path = writeFile(dir.filePath(QStringLiteral("s.json")));
+        const QString path = settingsread::writeFile(dir.filePath(QStringLiteral("s.json")), 0);
         SettingsFileDialog::setFileChooser([&](QWidget*, bool, const QString&) { return path; });
         QStringList questions;
         SettingsFileDialog::setConfirmer([&](QWidget*, const QString& q) {
@@ -169,10 +132,10 @@ class GuiServiceDialogs : public QObject {
         auto* dialog = w.form->findChild<SettingsFileDialog*>();
         QVERIFY(dialog);
         // Another device (number 999) whose year and brightness differ.
-        answerReads(w, {201, 29, 1, 2, 999, 2020, 3, 0, 0, 1});
+        settingsread::answer(w, {201, 29, 1, 2, 999, 2020, 3, 0, 0, 1}, 0);
         auto* write = w.get<QPushButton>("ButtonSettingsWrite", dialog);
         QVERIFY(write->isEnabled());
-        snap(dialog, "settings-restore");
+        settingsread::snap(dialog, "settings-restore");
         w.port->written.clear();
         write->click();
         QCOMPARE(questions.size(), 1);
@@ -185,7 +148,7 @@ class GuiServiceDialogs : public QObject {
         w.port->deliver(w.port->written[1]);
         QCoreApplication::processEvents();
         QCOMPARE(w.messages.take().value(0), QStringLiteral("Записано: яркость, год выпуска"));
-        answerReads(w, {201, 29, 1, 0, 999, 2019, 3, 0, 0, 1});  // read back
+        settingsread::answer(w, {201, 29, 1, 0, 999, 2019, 3, 0, 0, 1}, 0);  // read back
         QVERIFY(w.get<QLabel>("LabelSettingsResult", dialog)
                     ->text()
                     .contains(QStringLiteral(
@@ -205,13 +168,13 @@ class GuiServiceDialogs : public QObject {
         w.get<QAction>("ActionSaveSettings")->trigger();
         auto* dialog = w.form->findChild<SettingsFileDialog*>();
         QVERIFY(dialog);
-        answerReads(w, {201, 29, 1, 0, 1234, 2020, 3, 0, 0, 1});
+        settingsread::answer(w, {201, 29, 1, 0, 1234, 2020, 3, 0, 0, 1}, 0);
         QVERIFY(suggested.startsWith(QStringLiteral("tervex-1234-")));
         QString error;
         const auto back = devicesettings::LoadFile(dir.filePath(suggested), &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->word(MainWord::Year), quint16(2020));
-        snap(dialog, "settings-backup");
+        settingsread::snap(dialog, "settings-backup");
         SettingsFileDialog::setFileChooser({});
     }
 };
