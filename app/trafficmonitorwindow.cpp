@@ -237,14 +237,6 @@ void TrafficMonitorWindow::followLog(bool on) {
         fontMetrics().horizontalAdvance(header(TrafficLogModel::ReplyColumn)) + 16);
 }
 
-void TrafficMonitorWindow::reattach(LinkEngine* engine) {
-    model_->reattach(engine);
-}
-
-void TrafficMonitorWindow::attachChannel(InfoChannelView* view) {
-    logChannelWindows(model_, view);
-}
-
 void TrafficMonitorWindow::logChannelWindows(TrafficLogModel* model, InfoChannelView* view) {
     connect(view, &InfoChannelView::channelWindowScanned, model,
             [model](infochannel::ScanResult result, const QByteArray& packet) {

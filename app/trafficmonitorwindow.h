@@ -31,9 +31,6 @@ class TrafficMonitorWindow : public QWidget {
     explicit TrafficMonitorWindow(TrafficLogModel* model, QWidget* parent = nullptr);
 
     void attach(LinkEngine* engine);
-    // Listens to the engine again, behind whoever connected since (pages built later).
-    void reattach(LinkEngine* engine);
-    void attachChannel(InfoChannelView* view);
     // The scanned windows of an information-channel view as lines of `model`.
     static void logChannelWindows(TrafficLogModel* model, InfoChannelView* view);
 
