@@ -508,9 +508,23 @@ class SkinStyle : public QProxyStyle {
         if (!box || box->isCheckable() || !box->title().isEmpty())
             top += std::max(proxy()->pixelMetric(PM_ExclusiveIndicatorHeight, o, w),
                             o->fontMetrics.height());
-        qDrawBorderPixmap(p, o->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupFrame());
+        // The picture's sides and middle are translucent and stretched over the group's height.
+        // Qt's raster engine hands a blend of more than about a hundred spans to worker threads;
+        // on a busy machine, starting and waking them costs several times the blend itself, a
+        // few milliseconds at the first paint of the window. Drawn in bands, the same frame
+        // clipped to each, every blend stays on this thread. The bands are short enough for the
+        // spans a line of child widgets cuts out of the paint region, and meet exactly.
+        const QRect frame = o->rect.adjusted(0, top, 0, 0);
+        const QMargins edges(6, 6, 6, 6);
+        for (int y = frame.top(); y <= frame.bottom(); y += kFrameBand) {
+            p->save();
+            p->setClipRect(QRect(frame.left(), y, frame.width(), kFrameBand), Qt::IntersectClip);
+            qDrawBorderPixmap(p, frame, edges, groupFrame());
+            p->restore();
+        }
     }
 
+    static constexpr int kFrameBand = 32;
     static constexpr qsizetype kMaxPanels = 256;
     mutable QHash<PanelKey, QPixmapCache::Key> panels_;
 

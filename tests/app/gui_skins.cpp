@@ -1,8 +1,11 @@
 // The built-in skins: each one applies, looks different from the others and stays legible.
+#include <QtWidgets/qdrawutil.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -30,6 +33,7 @@ class SkinsTest : public QObject {
     void everySkinIsItsOwnLegibleLook();
     void unknownOrEmptyNameChangesNothing();
     void valueFieldsSitOnTheirPageWithoutDarkCorners();
+    void groupFrameIsFusionsPictureAtAnyHeight();
 };
 
 void SkinsTest::namesAsOffered() {
@@ -134,14 +138,46 @@ void SkinsTest::valueFieldsSitOnTheirPageWithoutDarkCorners() {
                 for (int x = 0; x < mine.width() && differs.x() < 0; ++x)
                     if (mine.pixel(x, y) != theirs.pixel(x, y))
                         differs = QPoint(x, y);
-            QVERIFY2(differs.x() < 0, qPrintable(QStringLiteral("%1 in %2: at %3,%4 %5, plain %6")
-                                                     .arg(name, top->metaObject()->className())
-                                                     .arg(differs.x())
-                                                     .arg(differs.y())
-                                                     .arg(mine.pixelColor(differs).name(),
-                                                          theirs.pixelColor(differs).name())));
+            if (differs.x() >= 0)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 in %2: at %3,%4 %5, plain %6")
+                        .arg(name, top->metaObject()->className())
+                        .arg(differs.x())
+                        .arg(differs.y())
+                        .arg(mine.pixelColor(differs).name(), theirs.pixelColor(differs).name())));
             top->hide();
         }
+    }
+}
+
+// The skin draws a group's frame in bands; together they must give the picture stretched once,
+// with no line lost or doubled where two bands meet, whatever the height.
+void SkinsTest::groupFrameIsFusionsPictureAtAnyHeight() {
+    QVERIFY(ApplySkin(QStringLiteral("Wood (internal)")));
+    const QPixmap picture(
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    QVERIFY(!picture.isNull());
+    QGroupBox untitled;  // no title: the frame starts 3 pixels below the top
+    for (int height : {20, 35, 64, 67, 96, 97, 301}) {
+        const QRect rect(5, 4, 230, height);
+        auto draw = [&](auto&& paint) {
+            QImage image(240, 320, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x40, 0x80, 0xC0));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            paint(p);
+            return image;
+        };
+        const QImage skin = draw([&](QPainter& p) {
+            QStyleOptionFrame o;
+            o.initFrom(&untitled);
+            o.rect = rect;
+            qApp->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &o, &p, &untitled);
+        });
+        const QImage once = draw([&](QPainter& p) {
+            qDrawBorderPixmap(&p, rect.adjusted(0, 3, 0, 0), QMargins(6, 6, 6, 6), picture);
+        });
+        QVERIFY2(skin == once, qPrintable(QStringLiteral("height %1").arg(height)));
     }
 }
 
