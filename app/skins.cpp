@@ -148,12 +148,17 @@ class SkinStyle : public QProxyStyle {
         int direction;
         qint64 palette;
         qreal dpr;
+        int element = 0;  // kPanelElement or kFrameElement
+        int shape = 0;    // a frame's QFrame::Shape and mid-line width
+        int midLineWidth = 0;
         bool operator==(const PanelKey&) const = default;
         friend size_t qHash(const PanelKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.width, k.height, k.state, k.lineWidth, k.direction, k.palette,
-                              k.dpr);
+                              k.dpr, k.element, k.shape, k.midLineWidth);
         }
     };
+    static constexpr int kPanelElement = 1;  // PE_PanelLineEdit
+    static constexpr int kFrameElement = 2;  // CE_ShapedFrame
 
     // An opaque widget's whole panel: it leaves its corners to the style.
     static bool fillsCorners(const QStyleOption* o, const QWidget* w) {
@@ -291,25 +296,52 @@ class SkinStyle : public QProxyStyle {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
         if (!frame || o->rect.isEmpty() || p->transform().type() > QTransform::TxTranslate)
             return false;
-        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const PanelKey key{o->rect.width(),
-                           o->rect.height(),
-                           uint(o->state),
-                           frame->lineWidth,
-                           int(o->direction),
-                           o->palette.cacheKey(),
-                           dpr};
+        const PanelKey key = panelKey(*frame, p, kPanelElement);
         // An opaque field's corners, with the painter that draws its panel rather than one of the
         // field's own. (A picture with that colour in its corners measured dearer to copy than
         // the filling and the translucent panel over it.)
         if (fillsCorners(o, w))
             p->fillRect(o->rect, backdropOf(w));
-        p->drawPixmap(o->rect.topLeft(), panelPicture(key, e, *frame, w));
+        p->drawPixmap(o->rect.topLeft(), cachedPicture(key, [&](QPainter* painter, QRect r) {
+                          QStyleOptionFrame at = *frame;
+                          at.rect = r;
+                          QProxyStyle::drawPrimitive(e, &at, painter, w);
+                      }));
         return true;
     }
 
-    QPixmap panelPicture(const PanelKey& key, PrimitiveElement e, const QStyleOptionFrame& frame,
-                         const QWidget* w) const {
+    // The frame of a sunken value label (statistics, response time), which repaints at every
+    // exchange: Fusion strokes its rectangle with a pen that is not cosmetic, through the path
+    // stroker. Drawn once per size, state and palette, then copied, as a line edit's panel.
+    bool drawCachedFrame(const QStyleOption* o, QPainter* p, const QWidget* w) const {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        if (!frame || o->rect.isEmpty() || p->transform().type() > QTransform::TxTranslate)
+            return false;
+        p->drawPixmap(
+            o->rect.topLeft(),
+            cachedPicture(panelKey(*frame, p, kFrameElement), [&](QPainter* painter, QRect r) {
+                QStyleOptionFrame at = *frame;
+                at.rect = r;
+                QProxyStyle::drawControl(CE_ShapedFrame, &at, painter, w);
+            }));
+        return true;
+    }
+
+    static PanelKey panelKey(const QStyleOptionFrame& frame, const QPainter* p, int element) {
+        return PanelKey{frame.rect.width(),
+                        frame.rect.height(),
+                        uint(frame.state),
+                        frame.lineWidth,
+                        int(frame.direction),
+                        frame.palette.cacheKey(),
+                        p->device() ? p->device()->devicePixelRatio() : 1.0,
+                        element,
+                        int(frame.frameShape),
+                        frame.midLineWidth};
+    }
+
+    template <typename Draw>
+    QPixmap cachedPicture(const PanelKey& key, Draw&& draw) const {
         QPixmap picture;
         if (const auto it = panels_.constFind(key);
             it != panels_.cend() && QPixmapCache::find(*it, &picture))
@@ -319,10 +351,8 @@ class SkinStyle : public QProxyStyle {
         picture.setDevicePixelRatio(key.dpr);
         picture.fill(Qt::transparent);
         {
-            QStyleOptionFrame at = frame;
-            at.rect = QRect(QPoint(0, 0), size);
             QPainter painter(&picture);
-            QProxyStyle::drawPrimitive(e, &at, &painter, w);
+            draw(&painter, QRect(QPoint(0, 0), size));
         }
         // Every palette (a skin, a window deactivated) and size makes new keys; the pictures go
         // when the pixmap cache needs room, the keys when there are more than a window shows.
@@ -345,6 +375,9 @@ class SkinStyle : public QProxyStyle {
             drawTabLabel(*static_cast<const QStyleOptionTab*>(o), p);
             return;
         }
+        if (e == CE_ShapedFrame && w && w->property(kFilledProperty).toBool() &&
+            drawCachedFrame(o, p, w))
+            return;
         QProxyStyle::drawControl(e, o, p, w);
     }
 
