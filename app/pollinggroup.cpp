@@ -19,11 +19,6 @@ QLabel* valueField(const char* name, QWidget* parent) {
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    // Figures and a unit in Latin letters, which no font needs shaped, laid out at every paint;
-    // the rest of the font still follows the group.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    l->setFont(unshaped);
     // A fixed size: the texts change with every exchange, and a label whose size could follow
     // its text would have the whole window laid out again each time.
     l->setFixedSize(76, l->sizeHint().height());

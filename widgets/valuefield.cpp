@@ -6,12 +6,6 @@
 ValueField::ValueField(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // A value is digits, a sign, a separator or a short word, which no font needs shaped, and a
-    // new one is laid out at every read. Only the strategy is set: the rest of the font still
-    // follows the field's parents.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(unshaped);
 }
 
 QColor BackdropColor(const QWidget* w) {

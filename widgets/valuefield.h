@@ -18,9 +18,6 @@ QColor BackdropColor(const QWidget* w);
 // new value repaints the field alone and none of the group boxes and pages under it. Where the
 // style paints the corners with the panel, the field is QLineEdit's paint alone: one painter.
 //
-// Its text is laid out without shaping (QFont::PreferNoShaping), which gives the same pixels for
-// the values it shows and costs less at every read.
-//
 // It has no meta-object of its own: to everything that looks, it is a QLineEdit.
 class ValueField : public QLineEdit {
   public:

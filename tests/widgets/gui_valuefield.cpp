@@ -80,7 +80,6 @@ class ValueFieldTest : public QObject {
   private slots:
     void looksLikeAReadOnlyLineEdit();
     void sunkenValueLabelLooksAsFilledByQt();
-    void fontFollowsItsParents();
 };
 
 // The same widgets go through every case in turn; a picture kept from the case before (another
@@ -186,27 +185,6 @@ void ValueFieldTest::sunkenValueLabelLooksAsFilledByQt() {
             QVERIFY2(firstDifference(mine, fresh).isEmpty(),
                      qPrintable(QStringLiteral("kept, ") + where + firstDifference(mine, fresh)));
         }
-}
-
-// The field sets only how its text is laid out; size, family and weight still come from the page
-// it sits on, then and after a change.
-void ValueFieldTest::fontFollowsItsParents() {
-    QWidget page;
-    QFont nine = page.font();
-    nine.setPointSize(9);
-    page.setFont(nine);
-    QGroupBox box(&page);
-    ValueField field(&box);
-    QCOMPARE(field.font().pointSize(), 9);
-    QCOMPARE(field.font().styleStrategy(), QFont::PreferNoShaping);
-
-    QFont larger = nine;
-    larger.setPointSize(14);
-    larger.setBold(true);
-    page.setFont(larger);
-    QCOMPARE(field.font().pointSize(), 14);
-    QVERIFY(field.font().bold());
-    QCOMPARE(field.font().styleStrategy(), QFont::PreferNoShaping);
 }
 
 QTEST_MAIN(ValueFieldTest)
