@@ -547,13 +547,23 @@ class SkinStyle : public QProxyStyle {
         // few milliseconds at the first paint of the window. Drawn in bands, the same frame
         // clipped to each, every blend stays on this thread. The bands are short enough for the
         // spans a line of child widgets cuts out of the paint region, and meet exactly.
+        //
+        // The middle of the picture is one colour, which stretched smoothly stays that colour:
+        // it is filled with it rather than scaled, and the frame drawn around it.
         const QRect frame = o->rect.adjusted(0, top, 0, 0);
         const QMargins edges(6, 6, 6, 6);
+        const QRect middle = frame.marginsRemoved(edges);
         for (int y = frame.top(); y <= frame.bottom(); y += kFrameBand) {
+            const QRect band(frame.left(), y, frame.width(), kFrameBand);
             p->save();
-            p->setClipRect(QRect(frame.left(), y, frame.width(), kFrameBand), Qt::IntersectClip);
+            if (middle.intersects(band))
+                p->setClipRegion(QRegion(band) - QRegion(middle), Qt::IntersectClip);
+            else
+                p->setClipRect(band, Qt::IntersectClip);
             qDrawBorderPixmap(p, frame, edges, groupFrame());
             p->restore();
+            if (middle.intersects(band))
+                p->fillRect(middle & band, frameTint());
         }
     }
 
