@@ -17,8 +17,9 @@
 // plain QMainWindow with a QLabel (same binary, so the same libraries load), interleaved after
 // one discarded run of each. The time is from just before the child is started to just after
 // the first paint of its window has been flushed. Prints every run, min and median, and the
-// ratio TForm1 / hello world. Both start as the program does (its choice of event loop); the
-// TForm1 child also installs Qt's translations as the program does.
+// ratio TForm1 / hello world; beside them each child's own CPU up to that paint, which the
+// machine's other work disturbs less than the clock. Both start as the program does (its choice of
+// event loop); the TForm1 child also installs Qt's translations as the program does.
 //
 // Meant for the real xcb platform under xvfb-run; it runs offscreen as well. It prints the
 // platform it ran on.
@@ -300,7 +301,8 @@ int startupChild(const Options& o) {
                 static_cast<QWidget*>(watched)->window() == top) {
                 seen = true;
                 QTimer::singleShot(0, this, [] {
-                    std::printf("painted %lld\n", static_cast<long long>(monotonicNs()));
+                    std::printf("painted %lld cpu %.0f\n", static_cast<long long>(monotonicNs()),
+                                cpuSeconds() * 1e6);
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 });
@@ -318,9 +320,13 @@ int startupChild(const Options& o) {
     return rc;
 }
 
-// Milliseconds from just before the start of a child to the flushed first paint; nullopt when
-// the child did not report one.
-std::optional<double> startupRun(const QString& kind) {
+struct StartupTime {
+    double ms;     // from just before the start of the child to its flushed first paint
+    double cpuMs;  // the child's CPU (user and system) up to then
+};
+
+// Nullopt when the child did not report a first paint.
+std::optional<StartupTime> startupRun(const QString& kind) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 before = monotonicNs();
@@ -331,11 +337,13 @@ std::optional<double> startupRun(const QString& kind) {
         return std::nullopt;
     }
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("painted ")) {
-            bool ok = false;
-            const qint64 at = line.mid(8).toLongLong(&ok);
-            if (ok)
-                return double(at - before) / 1e6;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 4 && words[0] == "painted" && words[2] == "cpu") {
+            bool ok = false, cpuOk = false;
+            const qint64 at = words[1].toLongLong(&ok);
+            const double cpuUs = words[3].toDouble(&cpuOk);
+            if (ok && cpuOk)
+                return StartupTime{double(at - before) / 1e6, cpuUs / 1e3};
         }
     }
     return std::nullopt;
@@ -356,13 +364,16 @@ int startup(const Options& o) {
     for (const QString& kind : kinds)
         startupRun(kind);  // warms the page cache; not counted
     std::vector<double> times[2];
+    std::vector<double> cpu[2];
     int failed = 0;
     for (int run = 0; run < o.runs; ++run) {
         for (int k = 0; k < 2; ++k) {
-            const std::optional<double> ms = startupRun(kinds[k]);
-            if (ms) {
-                times[k].push_back(*ms);
-                std::printf("  run %d %-6s %8.1f ms\n", run + 1, qPrintable(kinds[k]), *ms);
+            const std::optional<StartupTime> t = startupRun(kinds[k]);
+            if (t) {
+                times[k].push_back(t->ms);
+                cpu[k].push_back(t->cpuMs);
+                std::printf("  run %d %-6s %8.1f ms  (CPU %.1f ms)\n", run + 1,
+                            qPrintable(kinds[k]), t->ms, t->cpuMs);
             } else {
                 ++failed;
                 std::printf("  run %d %-6s no first paint reported\n", run + 1,
@@ -374,14 +385,19 @@ int startup(const Options& o) {
     for (int k = 0; k < 2; ++k) {
         if (times[k].empty())
             continue;
-        std::printf("  %-6s min %8.1f ms  median %8.1f ms\n", qPrintable(kinds[k]),
-                    *std::min_element(times[k].begin(), times[k].end()), median(times[k]));
+        std::printf("  %-6s min %8.1f ms  median %8.1f ms  (CPU median %.1f ms)\n",
+                    qPrintable(kinds[k]), *std::min_element(times[k].begin(), times[k].end()),
+                    median(times[k]), median(cpu[k]));
     }
     if (!times[0].empty() && !times[1].empty()) {
         std::printf("  ratio tform1 / hello: min %.2f, median %.2f\n",
                     *std::min_element(times[1].begin(), times[1].end()) /
                         *std::min_element(times[0].begin(), times[0].end()),
                     median(times[1]) / median(times[0]));
+        // The children's own CPU spreads less with the machine's other work than the clock;
+        // it leaves out the time waiting for the X server.
+        std::printf("  ratio of the CPU to the first paint, median: %.2f\n",
+                    median(cpu[1]) / median(cpu[0]));
     }
     return failed ? 1 : 0;
 }
