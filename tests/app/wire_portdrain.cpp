@@ -1,47 +1,17 @@
 // A frame queued just before the port's speed or parity changes leaves at the old settings:
 // the mode-off write of a procedure stopped by a page change, followed at once by the switch
 // to 9600, reaches a slave that listens at the old speed intact and is answered.
-#include <QProcess>
 #include <QtTest>
-#include <csignal>
 
 #include "link/crc.h"
 #include "link/frames.h"
 #include "link/qtserialport.h"
 #include "ptypair.h"
+#include "testslave.h"
 
 namespace {
 
 constexpr int kSlave = 1;
-
-// tervex-test-slave as a child process at 19200 baud, ended by its PID.
-class Slave {
-  public:
-    ~Slave() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    bool start(const QString& device) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(
-            QStringLiteral(TERVEX_TEST_SLAVE_PATH),
-            {device, QStringLiteral("19200"), QStringLiteral("N"), QString::number(kSlave)});
-        QDeadlineTimer deadline(5000);
-        while (!process_.canReadLine()) {
-            if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-        }
-        return process_.readLine().trimmed() == "ready";
-    }
-
-  private:
-    QProcess process_;
-};
 
 }  // namespace
 
@@ -62,8 +32,8 @@ void PortDrainTest::frameBeforeASettingChangeArrivesWhole() {
     QFETCH(QString, change);
     PtyPair pty;
     QVERIFY2(pty.ok(), qPrintable(pty.errorString()));
-    Slave slave;
-    QVERIFY(slave.start(pty.pathB()));
+    TestSlave slave;
+    QVERIFY(slave.start(pty.pathB(), kSlave, 19200));
     QtSerialPort port([&](int n) { return n == 1 ? pty.pathA() : QString(); });
     QVERIFY(port.setBaud(19200));
     QVERIFY(port.flushInBuffer());  // opens the port at 19200

@@ -16,6 +16,7 @@
 #include "measure/measurementlog.h"
 #include "ptypair.h"
 #include "simprocess.h"
+#include "testslave.h"
 
 using namespace cli;
 
@@ -33,34 +34,6 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// tervex-test-slave on one end of a fresh pty pair, ended by its PID.
-class Slave {
-  public:
-    ~Slave() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    bool start(const QString& device) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(TERVEX_TEST_SLAVE_PATH),
-                       {device, QStringLiteral("9600"), QStringLiteral("N"), QStringLiteral("1")});
-        QDeadlineTimer deadline(5000);
-        while (!process_.canReadLine()) {
-            if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-        }
-        return process_.readLine().trimmed() == "ready";
-    }
-
-  private:
-    QProcess process_;
-};
 
 }  // namespace
 
@@ -127,8 +100,8 @@ void CliWireTest::readFormats() {
 void CliWireTest::readFromLibmodbusSlave() {
     PtyPair pty;
     QVERIFY2(pty.ok(), qPrintable(pty.errorString()));
-    Slave slave;
-    QVERIFY(slave.start(pty.pathB()));
+    TestSlave slave;
+    QVERIFY(slave.start(pty.pathB(), 1));
     const CliRun r = RunCli({QStringLiteral("read"), QStringLiteral("--format"),
                              QStringLiteral("csv"), QStringLiteral("-p"), pty.pathA()});
     QCOMPARE(r.status, kExitOk);

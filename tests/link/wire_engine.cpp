@@ -1,15 +1,14 @@
 // The engine over a virtual serial line, against an independent libmodbus slave. Every case
 // runs once with whole frames and once with frames cut into small pieces on the line (socat
 // -b) and replies written piece by piece, so that the engine has to wait for the rest.
-#include <QProcess>
 #include <QtTest>
-#include <csignal>
 
 #include "link/crc.h"
 #include "link/engine.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
 #include "ptypair.h"
+#include "testslave.h"
 
 namespace {
 
@@ -42,40 +41,9 @@ struct Recorder : LinkHooks {
     }
 };
 
-// tervex-test-slave as a child process, ended by its PID.
-class Slave {
-  public:
-    ~Slave() {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(1000);
-        }
-    }
-    // Starts it on `device` and waits until it listens.
-    bool start(const QString& device, const QStringList& options) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(TERVEX_TEST_SLAVE_PATH),
-                       QStringList{device, QStringLiteral("9600"), QStringLiteral("N"),
-                                   QString::number(kSlave)} +
-                           options);
-        QDeadlineTimer deadline(5000);
-        while (!process_.canReadLine()) {
-            if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-        }
-        return process_.readLine().trimmed() == "ready";
-    }
-
-  private:
-    QProcess process_;
-};
-
 struct Wire {
     PtyPair pty;
-    Slave slave;
+    TestSlave slave;
     SystemClock clock;
     Recorder hooks;
     QtSerialPort port{[this](int n) { return n == 1 ? pty.pathA() : QString(); }};
@@ -105,7 +73,7 @@ struct Wire {
         QStringList options = slaveOptions;
         if (chunk > 0)
             options << QStringLiteral("--split") << QString::number(chunk);
-        if (!slave.start(pty.pathB(), options)) {
+        if (!slave.start(pty.pathB(), kSlave, 9600, options)) {
             error = QStringLiteral("the slave did not report ready");
             return false;
         }
