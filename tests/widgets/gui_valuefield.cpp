@@ -6,8 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmapCache>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -80,6 +83,7 @@ class ValueFieldTest : public QObject {
   private slots:
     void looksLikeAReadOnlyLineEdit();
     void sunkenValueLabelLooksAsFilledByQt();
+    void keptPanelIsTheStylesOwn();
 };
 
 // The same widgets go through every case in turn; a picture kept from the case before (another
@@ -185,6 +189,45 @@ void ValueFieldTest::sunkenValueLabelLooksAsFilledByQt() {
             QVERIFY2(firstDifference(mine, fresh).isEmpty(),
                      qPrintable(QStringLiteral("kept, ") + where + firstDifference(mine, fresh)));
         }
+}
+
+// The skin keeps a line edit's panel as a picture and copies it. The copy must be what the style
+// under the skin draws itself, wherever it lands and whatever its size and state: fields and plain
+// line edits share the kept picture, so comparing them with each other would not show it.
+void ValueFieldTest::keptPanelIsTheStylesOwn() {
+    QLineEdit edit;
+    for (const char* skin : {"Neutral (internal)", "DarkGlass (internal)"}) {
+        QVERIFY(ApplySkin(QString::fromLatin1(skin)));
+        auto* skinStyle = qobject_cast<QProxyStyle*>(QApplication::style());
+        QVERIFY(skinStyle && skinStyle->baseStyle());
+        for (const QRect rect : {QRect(0, 0, 110, 22), QRect(7, 5, 76, 20), QRect(3, 11, 40, 30)})
+            for (const bool enabled : {true, false}) {
+                QStyleOptionFrame o;
+                o.initFrom(&edit);
+                o.rect = rect;
+                o.lineWidth = 1;
+                o.state.setFlag(QStyle::State_Enabled, enabled);
+                o.state.setFlag(QStyle::State_Sunken);
+                auto draw = [&](const QStyle* style) {
+                    QImage image(130, 50, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(QColor(0x40, 0x80, 0xC0));
+                    QPainter p(&image);
+                    style->drawPrimitive(QStyle::PE_PanelLineEdit, &o, &p, &edit);
+                    return image;
+                };
+                const QImage kept = draw(skinStyle);
+                const QImage own = draw(skinStyle->baseStyle());
+                const QString where = QStringLiteral("%1 %2,%3 %4x%5 %6: ")
+                                          .arg(QString::fromLatin1(skin))
+                                          .arg(rect.x())
+                                          .arg(rect.y())
+                                          .arg(rect.width())
+                                          .arg(rect.height())
+                                          .arg(enabled ? "enabled" : "disabled");
+                QVERIFY2(firstDifference(kept, own).isEmpty(),
+                         qPrintable(where + firstDifference(kept, own)));
+            }
+    }
 }
 
 QTEST_MAIN(ValueFieldTest)
