@@ -148,9 +148,9 @@ class SkinStyle : public QProxyStyle {
         int direction;
         qint64 palette;
         qreal dpr;
-        int element = 0;  // kPanelElement or kFrameElement
-        int shape = 0;    // a frame's QFrame::Shape and mid-line width
-        int midLineWidth = 0;
+        int element = 0;       // kPanelElement or kFrameElement
+        int shape = 0;         // a frame's QFrame::Shape
+        int midLineWidth = 0;  // and its mid-line width
         bool operator==(const PanelKey&) const = default;
         friend size_t qHash(const PanelKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.width, k.height, k.state, k.lineWidth, k.direction, k.palette,
