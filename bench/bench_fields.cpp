@@ -13,7 +13,6 @@
 //   surface    one widget that paints all 27, each value on a panel copied from a picture,
 //              and updates only the cells that changed
 //   none       the window and its timer, no values
-#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -26,17 +25,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "benchclock.h"
+
 namespace {
 
 constexpr int kValues = 27;
 constexpr int kRows = 10;
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 class Surface : public QWidget {
   public:

@@ -23,8 +23,6 @@
 //
 // Meant for the real xcb platform under xvfb-run; it runs offscreen as well. It prints the
 // platform it ran on.
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -50,6 +48,7 @@
 
 #include "app/inifile.h"
 #include "app/tform1.h"
+#include "benchclock.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
 #include "simprocess.h"
@@ -76,19 +75,6 @@ struct Options {
     int runs = 5;
     QString child;  // tform1 or hello
 };
-
-qint64 monotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 double rssMb() {
     QFile f(QStringLiteral("/proc/self/statm"));

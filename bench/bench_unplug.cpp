@@ -3,7 +3,6 @@
 // whenever no reply is awaited); the simulator is stopped, which removes the line, and the
 // process's CPU time is taken over 10 s (goal: under 2 % of one core). Then the simulator
 // starts again at the same path and the time until polling has a reply again is printed.
-#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "benchclock.h"
 #include "link/engine.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
@@ -22,13 +22,6 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kGoneMs = 10000;
 constexpr double kGoalPercent = 2.0;
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 void runFor(int ms) {
     QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);

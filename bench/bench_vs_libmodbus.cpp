@@ -25,8 +25,6 @@
 // early. At the end, per figure, the ratio engine / libmodbus of each round: minimum, median.
 #include <errno.h>
 #include <modbus.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +40,7 @@
 #include <optional>
 #include <vector>
 
+#include "benchclock.h"
 #include "link/engine.h"
 #include "link/qtserialport.h"
 #include "link/timer.h"
@@ -79,19 +78,6 @@ struct Run {
     double rate() const { return wallS > 0 ? exchanges / wallS : 0; }
     double cpuPerExchangeUs() const { return exchanges > 0 ? cpuS * 1e6 / exchanges : 0; }
 };
-
-qint64 monotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 double median(std::vector<double> v) {
     if (v.empty())
