@@ -139,7 +139,7 @@ Shades shadesOf(const Skin& s) {
 // Fusion with the skin's tabs, pane, group titles and group frames drawn directly. A style sheet
 // did this before; it costs a rule match on every polish and a slower path on every paint.
 class SkinStyle : public QProxyStyle {
-    // What a line edit's panel picture is drawn for.
+    // What a kept picture of a line edit's panel or a sunken label's frame is drawn for.
     struct PanelKey {
         int width;
         int height;
