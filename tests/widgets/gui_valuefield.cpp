@@ -2,6 +2,7 @@
 // the panel, and the style fills a sunken value label with the colour behind it: each must look
 // exactly as a plain widget does, after every change of skin, and the kept pictures like freshly
 // drawn ones.
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,10 +12,12 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "app/skins.h"
+#include "widgets/plainglyphs.h"
 #include "widgets/valuefield.h"
 
 namespace {
@@ -84,6 +87,8 @@ class ValueFieldTest : public QObject {
     void looksLikeAReadOnlyLineEdit();
     void sunkenValueLabelLooksAsFilledByQt();
     void keptPanelIsTheStylesOwn();
+    void pointsFindTheCharactersShown();
+    void plainGlyphsAreWhatALayoutGives();
 };
 
 // The same widgets go through every case in turn; a picture kept from the case before (another
@@ -228,6 +233,106 @@ void ValueFieldTest::keptPanelIsTheStylesOwn() {
                          qPrintable(where + firstDifference(kept, own)));
             }
     }
+}
+
+// A field draws most numbers from their glyphs instead of through the line edit's paint, which is
+// also where the line edit works out where its text sits. A click or a screen reader's query for a
+// point must still find the character drawn there, as on a plain line edit, after each new number
+// of another width and after a text that is no plain number.
+void ValueFieldTest::pointsFindTheCharactersShown() {
+    Pairs pairs;
+    pairs.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pairs.window));
+    QVERIFY(ApplySkin(QStringLiteral("Neutral (internal)")));
+    QCoreApplication::processEvents();
+    const QString texts[] = {
+        QStringLiteral("1"),
+        QStringLiteral("-12 345,678"),
+        QStringLiteral("220,15"),
+        QStringLiteral("нет информ."),
+        QStringLiteral("7"),
+        QStringLiteral("-0,5"),
+        QString(),
+        QStringLiteral("49,998"),
+    };
+    for (const Qt::Alignment alignment :
+         {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignVCenter,
+          Qt::AlignLeft | Qt::AlignVCenter})
+        for (const QString& text : texts) {
+            pairs.set(text, alignment, true, QSize(110, 22));
+            // Painted twice, as a value that reads the same again would be.
+            pairs.pictures();
+            pairs.pictures();
+            for (int x = 0; x < 110; x += 2) {
+                const QPoint at(x, 11);
+                QVERIFY2(
+                    pairs.fields[0]->cursorPositionAt(at) == pairs.plains[0]->cursorPositionAt(at),
+                    qPrintable(QStringLiteral("\"%1\" at x %2: %3, plain %4")
+                                   .arg(text)
+                                   .arg(x)
+                                   .arg(pairs.fields[0]->cursorPositionAt(at))
+                                   .arg(pairs.plains[0]->cursorPositionAt(at))));
+            }
+        }
+}
+
+// Wherever a font is taken for plain numbers, any number of its characters comes out as the text
+// layout gives it: the same glyphs at the same places, and the same width. Fonts that are not
+// taken are left to the layout, which is always right.
+void ValueFieldTest::plainGlyphsAreWhatALayoutGives() {
+    const auto& set = PlainGlyphs::kCharacters;
+    QStringList numbers = {QStringLiteral("0"), QStringLiteral("-1\u00A0234,5"),
+                           QStringLiteral("1 1.1,1-1")};
+    quint32 seed = 12345;
+    for (int n = 0; n < 40; ++n) {
+        QString number;
+        for (int length = 1 + n % 12; length > 0; --length) {
+            seed = seed * 1103515245u + 12345u;
+            number += QChar(set[(seed >> 16) % set.size()]);
+        }
+        numbers += number;
+    }
+    int taken = 0;
+    for (const QString& family : QFontDatabase::families())
+        for (const int size : {7, 9, 12})
+            for (const bool bold : {false, true}) {
+                QFont font(family, size);
+                font.setBold(bold);
+                const PlainGlyphs* glyphs = PlainGlyphs::forFont(font);
+                if (glyphs == nullptr)
+                    continue;
+                ++taken;
+                for (const QString& number : std::as_const(numbers)) {
+                    QGlyphRun run;
+                    qreal width = 0;
+                    if (!glyphs->layOut(number, &run, &width))
+                        continue;  // a character the font lacks
+                    QTextLayout layout(number, font);
+                    QTextOption option;
+                    option.setFlags(QTextOption::IncludeTrailingSpaces);
+                    layout.setTextOption(option);
+                    layout.beginLayout();
+                    const QTextLine line = layout.createLine();
+                    layout.endLayout();
+                    const QList<QGlyphRun> runs = layout.glyphRuns();
+                    const QString where = QStringLiteral("%1 %2%3 \"%4\"")
+                                              .arg(family)
+                                              .arg(size)
+                                              .arg(bold ? " bold" : "", number);
+                    QVERIFY2(runs.size() == 1, qPrintable(where));
+                    QVERIFY2(runs.first().glyphIndexes() == run.glyphIndexes(), qPrintable(where));
+                    QList<QPointF> expected = run.positions();
+                    for (QPointF& p : expected)
+                        p.ry() += glyphs->ascent();
+                    QVERIFY2(runs.first().positions() == expected, qPrintable(where));
+                    QVERIFY2(
+                        line.naturalTextWidth() == width,
+                        qPrintable(
+                            where +
+                            QStringLiteral(" %1 vs %2").arg(line.naturalTextWidth()).arg(width)));
+                }
+            }
+    QVERIFY2(taken > 0, "no font was taken for plain numbers");
 }
 
 QTEST_MAIN(ValueFieldTest)
