@@ -101,7 +101,7 @@ void PollingGroup::holdSendDisplay(bool on) {
     if (sendDisplayHeld_ == on)
         return;
     sendDisplayHeld_ = on;
-    ApdStatusLight3->setUpdatesEnabled(!on);
+    ApdStatusLight3->holdPainting(on);
     StaticTextAllEnquiry->setUpdatesEnabled(!on);
 }
 

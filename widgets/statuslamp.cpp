@@ -27,22 +27,37 @@ void StatusLamp::follow() {
     lit_ = state_->lit();
     litColor_ = colour;
     if (!same)
-        update();
+        changed();
 }
 
 void StatusLamp::setLit(bool on) {
     lit_ = on;
-    update();
+    changed();
 }
 
 void StatusLamp::setLitColor(const QColor& c) {
     litColor_ = c;
-    update();
+    changed();
 }
 
 void StatusLamp::setUnlitColor(const QColor& c) {
     unlitColor_ = c;
-    update();
+    changed();
+}
+
+void StatusLamp::changed() {
+    if (!held_)
+        update();
+}
+
+void StatusLamp::holdPainting(bool on) {
+    if (held_ == on)
+        return;
+    held_ = on;
+    // A lamp that went on and off again meanwhile looks as it was painted last.
+    const QColor fill = lit_ ? litColor_ : unlitColor_;
+    if (!on && (picture_.isNull() || pictureKey_.lit != lit_ || pictureKey_.fill != fill.rgba()))
+        update();
 }
 
 // The antialiased gradient is the same at every paint of one look: drawn once into a picture,

@@ -20,6 +20,11 @@ class StatusLamp : public QWidget {
     void setLitColor(const QColor& c);
     void setUnlitColor(const QColor& c);
 
+    // While held, changes of the lamp are not painted. When the hold ends the lamp is painted
+    // if it then looks other than when it was painted last, and only then.
+    void holdPainting(bool on);
+    bool paintingHeld() const { return held_; }
+
     QSize sizeHint() const override { return {16, 16}; }
 
     // The lamp's picture: `fill` as a lit or dark lamp in `r`, on `backdrop`.
@@ -31,6 +36,8 @@ class StatusLamp : public QWidget {
 
   private:
     void follow();
+    void changed();
+    bool held_ = false;
     LampState* state_ = nullptr;
     bool lit_ = false;
     QColor litColor_ = Qt::green;

@@ -20,6 +20,7 @@
 #include "messagebox_seam.h"
 #include "pagebench.h"
 #include "replies.h"
+#include "widgets/statuslamp.h"
 
 namespace {
 
@@ -593,7 +594,7 @@ void TForm1Test::polledSendIsPaintedWithItsReply() {
     Window w;
     w.form->show();
     PollingGroup* group = w.form->pollingGroup();
-    auto* lamp = w.get<QWidget>("ApdStatusLight3");
+    auto* lamp = w.get<StatusLamp>("ApdStatusLight3");
     auto* total = w.get<QLabel>("StaticTextAllEnquiry");
     QByteArray corrupt = replies::measuredBlock(kValues);
     corrupt[corrupt.size() - 1] = char(corrupt.back() ^ 0x55);
@@ -625,11 +626,12 @@ void TForm1Test::polledSendIsPaintedWithItsReply() {
         QCOMPARE(int(w.port->written.size()), sent + 1);
         sent = int(w.port->written.size());
         QVERIFY2(group->sendDisplayHeld() == held, step.ending);
-        QCOMPARE(lamp->updatesEnabled(), !held);
+        QCOMPARE(lamp->paintingHeld(), held);
+        QCOMPARE(total->updatesEnabled(), !held);
         QCOMPARE(total->text(), QString::number(sent));  // the text itself is never held
         step.end();
         QVERIFY2(!group->sendDisplayHeld(), step.ending);
-        QVERIFY(lamp->updatesEnabled() && total->updatesEnabled());
+        QVERIFY(!lamp->paintingHeld() && total->updatesEnabled());
         held = step.nextHeld;
     }
 }

@@ -32,6 +32,7 @@ class StatusLampTest : public QObject {
     Q_OBJECT
   private slots:
     void copiesLookAsPaintedDirectly();
+    void heldLampPaintsOnlyAChangedLook();
 };
 
 void StatusLampTest::copiesLookAsPaintedDirectly() {
@@ -73,6 +74,74 @@ void StatusLampTest::copiesLookAsPaintedDirectly() {
         // A lamp that does not look the same as its surroundings: the test compares something.
         QVERIFY(mine.pixel(8, 8) != mine.pixel(0, 0));
     }
+}
+
+namespace {
+
+// Counts a widget's paints.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A polled exchange lights the lamp at its send and puts it out at its reply, and the lamp is held
+// meanwhile: what it shows is painted when the hold ends, and not at all where that is what it
+// showed before. Whether a paint came is seen by a neighbour marked for repainting at the same
+// time, which the same pass paints.
+void StatusLampTest::heldLampPaintsOnlyAChangedLook() {
+    QWidget window;
+    auto* lamp = new StatusLamp(&window);
+    auto* neighbour = new DirectLamp(&window);
+    neighbour->move(20, 0);
+    window.resize(40, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintCounter lampPaints;
+    PaintCounter neighbourPaints;
+    lamp->installEventFilter(&lampPaints);
+    neighbour->installEventFilter(&neighbourPaints);
+    auto settle = [&] {
+        const int before = neighbourPaints.paints;
+        neighbour->update();
+        QTRY_VERIFY(neighbourPaints.paints > before);
+    };
+    settle();
+    const int dark = lampPaints.paints;
+
+    lamp->holdPainting(true);
+    lamp->setLit(true);
+    settle();
+    QCOMPARE(lampPaints.paints, dark);  // lit, but held
+    lamp->setLit(false);
+    lamp->holdPainting(false);
+    settle();
+    QCOMPARE(lampPaints.paints, dark);  // dark again, as painted
+
+    lamp->holdPainting(true);
+    lamp->setLit(true);
+    lamp->holdPainting(false);
+    settle();
+    QCOMPARE(lampPaints.paints, dark + 1);
+    const QImage lit = window.grab().toImage().copy(lamp->geometry());
+
+    // Another colour while held is a changed look too.
+    lamp->holdPainting(true);
+    lamp->setLitColor(Qt::red);
+    lamp->holdPainting(false);
+    settle();
+    QCOMPARE(lampPaints.paints, dark + 3);  // one paint for the grab, one for the colour
+    QVERIFY(window.grab().toImage().copy(lamp->geometry()) != lit);
+
+    // Unheld, a change is painted at once.
+    lamp->setLit(false);
+    settle();
+    QCOMPARE(lampPaints.paints, dark + 5);
 }
 
 QTEST_MAIN(StatusLampTest)
