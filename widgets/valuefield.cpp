@@ -33,9 +33,10 @@ bool ValueField::placeNumber(const QStyleOptionFrame& panel, Placement* at) cons
     const QString shown = text();
     if (shown.isEmpty() && !placeholderText().isEmpty())
         return false;
-    const PlainGlyphs* glyphs = PlainGlyphs::forFont(font());
+    // An empty field (as every field is at start) needs no glyphs, and its font none looked up.
+    const PlainGlyphs* glyphs = shown.isEmpty() ? nullptr : PlainGlyphs::forFont(font());
     qreal width = 0;
-    if (glyphs == nullptr || !glyphs->layOut(shown, &at->run, &width))
+    if (!shown.isEmpty() && (glyphs == nullptr || !glyphs->layOut(shown, &at->run, &width)))
         return false;
 
     const QRect r = style()
@@ -72,7 +73,7 @@ bool ValueField::placeNumber(const QStyleOptionFrame& panel, Placement* at) cons
         default:
             break;
     }
-    at->origin = QPointF(line.x() - hscroll, line.y() + glyphs->ascent());
+    at->origin = QPointF(line.x() - hscroll, line.y() + (glyphs ? glyphs->ascent() : 0));
     at->clip = r;
     at->scroll = QPoint(hscroll, vscroll);
     return true;
