@@ -13,6 +13,10 @@
 //   surface    one widget that paints all 27, each value on a panel copied from a picture,
 //              and updates only the cells that changed
 //   none       the window and its timer, no values
+//   skinned    read-only QLineEdit under this program's skin style (Neutral), which copies the
+//              panel from a picture
+//   valuefield this program's value field under that skin: opaque, a number drawn from its glyphs
+// The two skinned kinds set the skin for their own window only.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -21,16 +25,21 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 
+#include "app/skins.h"
 #include "benchclock.h"
+#include "widgets/valuefield.h"
 
 namespace {
 
 constexpr int kValues = 27;
 constexpr int kRows = 10;
+const QStringList kAllKinds = {"lineedit", "noframe", "label",     "surface",
+                               "none",     "skinned", "valuefield"};
 
 class Surface : public QWidget {
   public:
@@ -98,7 +107,7 @@ std::function<void(int, const QString&)> build(const QString& kind, QWidget* win
             labels.append(l);
             value = l;
         } else {
-            auto* e = new QLineEdit;
+            auto* e = kind == u"valuefield" ? new ValueField : new QLineEdit;
             e->setReadOnly(true);
             e->setFrame(kind != u"noframe");
             edits.append(e);
@@ -112,6 +121,11 @@ std::function<void(int, const QString&)> build(const QString& kind, QWidget* win
 }
 
 void measure(const QString& kind, double seconds, int rate) {
+    const bool skinned = kind == u"skinned" || kind == u"valuefield";
+    if (skinned && !ApplySkin(QStringLiteral("Neutral (internal)"))) {
+        std::fprintf(stderr, "bench_fields: the skin did not apply\n");
+        return;
+    }
     QWidget window;
     const auto set = build(kind, &window);
     window.resize(1000, 700);
@@ -134,10 +148,14 @@ void measure(const QString& kind, double seconds, int rate) {
     });
     loop.exec();
     const double cpu = cpuSeconds() - cpuStart;
-    std::printf("  %-9s CPU %.2f %% of one core (%.0f us per update, %d updates)\n",
+    std::printf("  %-10s CPU %.2f %% of one core (%.0f us per update, %d updates)\n",
                 qPrintable(kind), 100.0 * cpu / (double(wall.elapsed()) / 1000.0),
                 updates ? cpu * 1e6 / updates : 0.0, updates);
     std::fflush(stdout);
+    if (skinned) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
 }
 
 }  // namespace
@@ -153,12 +171,12 @@ int main(int argc, char** argv) {
             seconds = args[++i].toDouble();
         else if (args[i] == u"--rate" && i + 1 < args.size())
             rate = args[++i].toInt();
-        else if (QStringList{"lineedit", "noframe", "label", "surface", "none"}.contains(args[i]))
+        else if (kAllKinds.contains(args[i]))
             kinds.append(args[i]);
         else {
             std::fprintf(stderr,
                          "usage: bench_fields [--seconds S] [--rate HZ] "
-                         "[lineedit|noframe|label|surface|none]...\n");
+                         "[lineedit|noframe|label|surface|none|skinned|valuefield]...\n");
             return 2;
         }
     }
@@ -167,7 +185,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (kinds.isEmpty())
-        kinds = {"lineedit", "noframe", "label", "surface", "none"};
+        kinds = kAllKinds;
     std::printf("27 values, %d updates a second, %.0f s each, platform %s\n", rate, seconds,
                 qPrintable(QGuiApplication::platformName()));
     for (const QString& kind : kinds)

@@ -46,7 +46,7 @@ void StatusLamp::setUnlitColor(const QColor& c) {
 }
 
 void StatusLamp::changed() {
-    if (!held_)
+    if (!held_ && !settling_)
         update();
 }
 
@@ -54,10 +54,22 @@ void StatusLamp::holdPainting(bool on) {
     if (held_ == on)
         return;
     held_ = on;
-    // A lamp that went on and off again meanwhile looks as it was painted last.
-    const QColor fill = lit_ ? litColor_ : unlitColor_;
-    if (!on && (picture_.isNull() || pictureKey_.lit != lit_ || pictureKey_.fill != fill.rgba()))
-        update();
+    if (on || settling_)
+        return;
+    // Whoever ends the hold (the reply of an exchange) may still change the lamp before it
+    // returns to the event loop: the lamp is judged after that. One that went on and off again
+    // meanwhile looks as it was painted last.
+    settling_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settling_ = false;
+            const QColor fill = lit_ ? litColor_ : unlitColor_;
+            if (!held_ &&
+                (picture_.isNull() || pictureKey_.lit != lit_ || pictureKey_.fill != fill.rgba()))
+                update();
+        },
+        Qt::QueuedConnection);
 }
 
 // The antialiased gradient is the same at every paint of one look: drawn once into a picture,

@@ -20,8 +20,9 @@ class StatusLamp : public QWidget {
     void setLitColor(const QColor& c);
     void setUnlitColor(const QColor& c);
 
-    // While held, changes of the lamp are not painted. When the hold ends the lamp is painted
-    // if it then looks other than when it was painted last, and only then.
+    // While held, changes of the lamp are not painted. Once the hold has ended and the event
+    // loop is reached again, the lamp is painted if it then looks other than when it was painted
+    // last, and only then.
     void holdPainting(bool on);
     bool paintingHeld() const { return held_; }
 
@@ -38,6 +39,7 @@ class StatusLamp : public QWidget {
     void follow();
     void changed();
     bool held_ = false;
+    bool settling_ = false;  // the hold has ended, the lamp is judged at the next pass
     LampState* state_ = nullptr;
     bool lit_ = false;
     QColor litColor_ = Qt::green;

@@ -91,8 +91,8 @@ struct PaintCounter : QObject {
 }  // namespace
 
 // A polled exchange lights the lamp at its send and puts it out at its reply, and the lamp is held
-// meanwhile: what it shows is painted when the hold ends, and not at all where that is what it
-// showed before. Whether a paint came is seen by a neighbour marked for repainting at the same
+// meanwhile: what it shows once the hold has ended is painted, and not at all where that is what
+// it showed before. Whether a paint came is seen by a neighbour marked for repainting at the same
 // time, which the same pass paints.
 void StatusLampTest::heldLampPaintsOnlyAChangedLook() {
     QWidget window;
@@ -122,6 +122,15 @@ void StatusLampTest::heldLampPaintsOnlyAChangedLook() {
     lamp->holdPainting(false);
     settle();
     QCOMPARE(lampPaints.paints, dark);  // dark again, as painted
+
+    // As a reply does: the hold ends while the lamp is still lit, and it goes dark before the
+    // event loop is reached.
+    lamp->holdPainting(true);
+    lamp->setLit(true);
+    lamp->holdPainting(false);
+    lamp->setLit(false);
+    settle();
+    QCOMPARE(lampPaints.paints, dark);
 
     lamp->holdPainting(true);
     lamp->setLit(true);
