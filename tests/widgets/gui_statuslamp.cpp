@@ -26,6 +26,18 @@ class DirectLamp : public QWidget {
     }
 };
 
+// A lamp and a directly painted lamp beside it, shown.
+struct Beside {
+    QWidget window;
+    StatusLamp* lamp = new StatusLamp(&window);
+    DirectLamp* direct = new DirectLamp(&window);
+    Beside() {
+        direct->move(20, 0);
+        window.resize(40, 20);
+        window.show();
+    }
+};
+
 }  // namespace
 
 class StatusLampTest : public QObject {
@@ -36,12 +48,10 @@ class StatusLampTest : public QObject {
 };
 
 void StatusLampTest::copiesLookAsPaintedDirectly() {
-    QWidget window;
-    auto* lamp = new StatusLamp(&window);
-    auto* direct = new DirectLamp(&window);
-    direct->move(20, 0);
-    window.resize(40, 20);
-    window.show();
+    Beside b;
+    QWidget& window = b.window;
+    StatusLamp* lamp = b.lamp;
+    DirectLamp* direct = b.direct;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     struct Look {
         const char* skin;
@@ -95,12 +105,10 @@ struct PaintCounter : QObject {
 // it showed before. Whether a paint came is seen by a neighbour marked for repainting at the same
 // time, which the same pass paints.
 void StatusLampTest::heldLampPaintsOnlyAChangedLook() {
-    QWidget window;
-    auto* lamp = new StatusLamp(&window);
-    auto* neighbour = new DirectLamp(&window);
-    neighbour->move(20, 0);
-    window.resize(40, 20);
-    window.show();
+    Beside b;
+    QWidget& window = b.window;
+    StatusLamp* lamp = b.lamp;
+    DirectLamp* neighbour = b.direct;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     PaintCounter lampPaints;
     PaintCounter neighbourPaints;
