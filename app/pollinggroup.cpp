@@ -84,11 +84,15 @@ PollingGroup::PollingGroup(LinkEngine* engine, LinkTimer* timerAuto, PollingHost
         holdSendDisplay(false);
     });
     connect(engine_, &LinkEngine::timedOut, this, [this] {
+        timerAuto_->releaseTicks();
         setStartEnabled(true);
         answered_ = false;
         holdSendDisplay(false);
     });
-    connect(engine_, &LinkEngine::replyAccepted, this, [this] { answered_ = true; });
+    connect(engine_, &LinkEngine::replyAccepted, this, [this] {
+        answered_ = true;
+        timerAuto_->releaseTicks();
+    });
     connect(engine_, &LinkEngine::checksumError, this, [this] { answered_ = false; });
 }
 
@@ -206,8 +210,16 @@ void PollingGroup::TimerAutoTimer() {
     if (send && answered_)
         holdSendDisplay(true);
     engine_->lamp3().setLit(true);
-    if (send && !engine_->SendInquiry(MainRequest))
+    if (!send)
+        return;
+    if (!engine_->SendInquiry(MainRequest)) {
         holdSendDisplay(false);
+        return;
+    }
+    // Until the reply is in or given up, a tick would find it outstanding and skip, with the
+    // lamp already lit: nothing need wake the program for it. The engine's time-out bounds
+    // the hold should neither end it.
+    timerAuto_->holdTicks(engine_->timerWaitAnsw()->interval());
 }
 
 void PollingGroup::ShowReplyTime() {

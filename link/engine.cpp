@@ -213,6 +213,11 @@ bool LinkEngine::transmit(const RequestRecord& r, const quint8* frame, int lengt
         sendTime_ = clock_->nowMs();
     awaitingReply_ = true;
     ++sends_;
+    // A good reply cannot be complete before its last byte could have come at the line's speed,
+    // and nothing is decided on fewer bytes from a device that answers at once: the port need
+    // not wake the program before then. An exception reply, five bytes, is read at that time too.
+    if (!channelMode_)
+        port_->awaitBytes(replyLength_);
     emit requestSent(outstandingCode_);
     return true;
 }

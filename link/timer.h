@@ -18,6 +18,12 @@ class LinkTimer : public QObject {
     virtual bool isEnabled() const = 0;
     void start() { setEnabled(true); }
     void stop() { setEnabled(false); }
+    // For a tick that could only find its work not yet possible: the ticks of a running
+    // timer are held until releaseTicks() or for at most `atMostMs`, and then come on the same
+    // beat as before, the first of them at or after the release. Nothing wakes the program for
+    // the held ticks. Disabling the timer or changing its interval ends the hold.
+    virtual void holdTicks(int atMostMs) = 0;
+    virtual void releaseTicks() = 0;
 
   signals:
     void timeout();

@@ -49,6 +49,7 @@ class PollingGroupTest : public QObject {
     void autoPollingRepeatsTheLastInquiry();
     void neverFilledRecordIsNotRepeated();
     void pollingWaitsWhileASequenceRuns();
+    void ticksFindingTheReadOutstandingAreHeld();
 };
 
 void PollingGroupTest::controls_data() {
@@ -219,6 +220,45 @@ void PollingGroupTest::pollingWaitsWhileASequenceRuns() {
     g.bench.clock.advance(100);
     QCOMPARE(g.bench.takeWritten(), QStringList{mainRead});
     QCOMPARE(e.statistics().crcErrors, 0u);
+}
+
+// A tick that could only find the polled read still outstanding does not come at all, and the
+// reads keep the period's beat: after a reply that outlasts a period at the next tick on the
+// beat, after a short one (an exception reply) at the tick it would have had anyway, after a
+// time-out at the first tick from it.
+void PollingGroupTest::ticksFindingTheReadOutstandingAreHeld() {
+    const struct {
+        const char* name;
+        int replyAfterMs;  // from the send at 100 ms; 0 for none
+        QByteArray reply;
+        qint64 nextSendAt;
+        int ticksBefore;  // ticks between the two sends
+    } cases[] = {
+        {"reply over a period", 130, replies::measuredBlock(QList<float>(29, 1.0f)), 300, 0},
+        {"exception reply", 20, replies::exception(3, 2), 200, 0},
+        {"no reply", 0, {}, 3100, 0},
+    };
+    for (const auto& c : cases) {
+        Group g;
+        g.get<QCheckBox>("CheckBoxAuto")->setChecked(true);
+        g.get<QPushButton>("BitBtnStart")->click();  // sends at 0, the ticks every 100 ms
+        g.bench.port.deliver(replies::measuredBlock(QList<float>(29, 1.0f)));
+        g.bench.takeWritten();
+        g.bench.clock.advance(100);
+        QCOMPARE(g.bench.takeWritten().size(), 1);
+        QSignalSpy ticks(g.timerAuto, &LinkTimer::timeout);
+        const qint64 sentAt = g.bench.clock.nowMs();
+        if (c.replyAfterMs) {
+            g.bench.clock.advance(c.replyAfterMs);
+            g.bench.port.deliver(c.reply);
+        }
+        g.bench.clock.advance(sentAt + c.nextSendAt - 100 - g.bench.clock.nowMs() - 1);
+        QVERIFY2(g.bench.port.written.isEmpty(), c.name);
+        QCOMPARE(ticks.size(), c.ticksBefore);
+        g.bench.clock.advance(1);
+        QVERIFY2(g.bench.takeWritten().size() == 1, c.name);
+        QCOMPARE(ticks.size(), c.ticksBefore + 1);
+    }
 }
 
 QTEST_MAIN(PollingGroupTest)

@@ -701,8 +701,9 @@ void EngineTest::lostDeviceIsReportedOnce() {
 
 QTEST_GUILESS_MAIN(EngineTest)
 // A port may hold its announcements while the engine waits for bytes (QtSerialPort does at
-// 9600 baud). The engine must never ask it to wait past the byte at which it decides: the
-// function byte, at five bytes, tells an exception reply; then the whole awaited reply.
+// 9600 baud). From the send it may hold until the whole awaited reply could be there. Once bytes
+// have been announced, the engine must never ask it to wait past the byte at which it decides:
+// the function byte, at five bytes, tells an exception reply; then the whole awaited reply.
 void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
     struct Case {
         const char* name;
@@ -718,19 +719,19 @@ void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
         {"read, byte by byte and in pieces",
          RequestCode::MeasuredBlock,
          {block.left(1), block.mid(1, 3), block.mid(4, 1), block.mid(5, 100), block.mid(105)},
-         {5, 5, 121, 121},
+         {121, 5, 5, 121, 121},
          true},
         {"exception reply",
          RequestCode::MeasuredBlock,
          {QByteArray::fromHex("018302"), QByteArray::fromHex("c0f1")},
-         {5},
+         {121, 5},
          true},
         {"write reply",
          RequestCode::MainParameterWrite,
          {write.left(2), write.mid(2, 4), write.mid(6)},
-         {5, 8},
+         {8, 5, 8},
          true},
-        {"short reply", RequestCode::MainParameterWrite, {write.left(6)}, {8}, false},
+        {"short reply", RequestCode::MainParameterWrite, {write.left(6)}, {8, 8}, false},
     };
     for (const Case& c : cases) {
         Fixture f;

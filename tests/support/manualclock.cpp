@@ -1,4 +1,5 @@
 #include "manualclock.h"
+#include <algorithm>
 
 LinkTimer* ManualClock::createTimer(QObject* parent) {
     auto* t = new ManualTimer(this, parent);
@@ -26,6 +27,7 @@ void ManualTimer::setInterval(int ms) {
     if (ms == interval_)
         return;
     interval_ = ms;
+    held_ = false;
     if (enabled_)
         due_ = clock_->nowMs() + interval_;
 }
@@ -34,11 +36,30 @@ void ManualTimer::setEnabled(bool on) {
     if (on == enabled_)
         return;
     enabled_ = on;
+    held_ = false;
     if (on)
         due_ = clock_->nowMs() + interval_;
 }
 
+void ManualTimer::holdTicks(int atMostMs) {
+    if (due() < 0)
+        return;
+    held_ = true;
+    const qint64 end = clock_->nowMs() + std::max(atMostMs, 0);
+    while (due_ < end)
+        due_ += interval_;
+}
+
+void ManualTimer::releaseTicks() {
+    if (!held_ || due() < 0)
+        return;
+    held_ = false;
+    while (due_ - interval_ >= clock_->nowMs())
+        due_ -= interval_;
+}
+
 void ManualTimer::fire() {
+    held_ = false;
     due_ += interval_;
     emit timeout();
 }

@@ -29,6 +29,9 @@ class ManualTimer : public LinkTimer {
     int interval() const override { return interval_; }
     void setEnabled(bool on) override;
     bool isEnabled() const override { return enabled_; }
+    void holdTicks(int atMostMs) override;
+    void releaseTicks() override;
+    bool ticksHeld() const { return held_; }
     // When it fires next, or -1 when it will not.
     qint64 due() const { return (enabled_ && interval_ > 0) ? due_ : -1; }
     void fire();
@@ -37,5 +40,6 @@ class ManualTimer : public LinkTimer {
     ManualClock* clock_;
     int interval_ = 1000;
     bool enabled_ = false;
+    bool held_ = false;
     qint64 due_ = 0;
 };
