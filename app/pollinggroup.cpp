@@ -19,6 +19,10 @@ QLabel* valueField(const char* name, QWidget* parent) {
     l->setObjectName(QString::fromLatin1(name));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
+    // Laid out at every paint: numbers and "c"/"mc" need no shaping (as the value fields).
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    l->setFont(unshaped);
     // A fixed size: the texts change with every exchange, and a label whose size could follow
     // its text would have the whole window laid out again each time.
     l->setFixedSize(76, l->sizeHint().height());

@@ -18,6 +18,12 @@ constexpr int kVerticalMargin = 1;
 ValueField::ValueField(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The text is laid out again at every read. Digits, signs and separators are not shaped
+    // or kerned by the fonts in use, so the text shaper's work is spared; the font's other
+    // attributes still come from the parent.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
 }
 
 QColor BackdropColor(const QWidget* w) {
