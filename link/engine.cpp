@@ -215,9 +215,10 @@ bool LinkEngine::transmit(const RequestRecord& r, const quint8* frame, int lengt
     ++sends_;
     // A good reply cannot be complete before its last byte could have come at the line's speed,
     // and nothing is decided on fewer bytes from a device that answers at once: the port need
-    // not wake the program before then. An exception reply, five bytes, is read at that time too.
+    // not wake the program before then. An exception reply, five bytes, is read at that time too,
+    // but never later than kSendHoldMs after the send, long before a sequence's next tick.
     if (!channelMode_)
-        port_->awaitBytes(replyLength_);
+        port_->awaitBytes(replyLength_, kSendHoldMs);
     emit requestSent(outstandingCode_);
     return true;
 }

@@ -47,6 +47,9 @@ class LinkEngine : public QObject {
     static constexpr int kReplyTimeoutMs = 3000;
     static constexpr int kLongReplyTimeoutMs = 5000;
     static constexpr int kProcedureFailureLimit = 5;
+    // The longest the port may hold a reply's first bytes from the send (at 9600 baud the
+    // measured block, 121 bytes, needs 128 ms); the sequencing timer ticks 500 ms at the earliest.
+    static constexpr int kSendHoldMs = 200;
 
     // Gets the whole reply (payload from index 3) and its length.
     using ReplyHandler = std::function<void(const quint8* reply, int length)>;

@@ -311,7 +311,7 @@ QSocketNotifier* QtSerialPort::readNotifier() const {
 // stops listening and looks again once they could all be there, plus half a character and a
 // millisecond for the sender's pace. Should fewer have come, the reader asks again for the
 // rest; its reply time-out runs all along.
-void QtSerialPort::awaitBytes(int count) {
+void QtSerialPort::awaitBytes(int count, int atMostMs) {
     if (holding_ || !port_.isOpen())
         return;
     const qint64 missing = count - port_.bytesAvailable();
@@ -325,7 +325,7 @@ void QtSerialPort::awaitBytes(int count) {
     const int ms = int(std::ceil((double(missing) + 0.5) * charMs)) + 1;
     notifier->setEnabled(false);
     holding_ = true;
-    hold_.start(std::min(ms, kMaxHoldMs));
+    hold_.start(std::min(ms, atMostMs > 0 ? std::min(atMostMs, kMaxHoldMs) : kMaxHoldMs));
 }
 
 // The awaited bytes are due now. Re-enabling the notifier alone would take another pass of the

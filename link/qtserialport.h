@@ -33,7 +33,7 @@ class QtSerialPort : public SerialPort {
     int inBuffUsed() override;
     int peekChar(int n) override;
     bool getBlock(quint8* buffer, int count) override;
-    void awaitBytes(int count) override;
+    void awaitBytes(int count, int atMostMs = 0) override;
     QString errorString() const override { return error_; }
     bool failureReported() const override { return lost_ && quietFailure_; }
 

@@ -44,8 +44,11 @@ class SerialPort : public QObject {
     // triggerAvail until that many could have arrived at the line's speed, and raise it for
     // whatever is waiting by then; flushInBuffer and getBlock end the hold. The bytes and their
     // order are the same either way, only fewer arrivals are announced. By default every
-    // arrival is.
-    virtual void awaitBytes(int count) { Q_UNUSED(count); }
+    // arrival is. A hold lasts at most `atMostMs` (0: as long as the port itself allows).
+    virtual void awaitBytes(int count, int atMostMs = 0) {
+        Q_UNUSED(count);
+        Q_UNUSED(atMostMs);
+    }
 
     virtual QString errorString() const = 0;
     // The last failure was the port being gone again, already reported once through

@@ -701,9 +701,11 @@ void EngineTest::lostDeviceIsReportedOnce() {
 
 QTEST_GUILESS_MAIN(EngineTest)
 // A port may hold its announcements while the engine waits for bytes (QtSerialPort does at
-// 9600 baud). From the send it may hold until the whole awaited reply could be there. Once bytes
-// have been announced, the engine must never ask it to wait past the byte at which it decides:
-// the function byte, at five bytes, tells an exception reply; then the whole awaited reply.
+// 9600 baud). From the send it may hold until the whole awaited reply could be there, but not
+// longer than kSendHoldMs: an exception reply must still be read well before a sequence's next
+// tick sends again. Once bytes have been announced, the engine must never ask it to wait past
+// the byte at which it decides: the function byte, at five bytes, tells an exception reply; then
+// the whole awaited reply.
 void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
     struct Case {
         const char* name;
@@ -741,6 +743,9 @@ void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
         for (const QByteArray& chunk : c.chunks)
             f.port.deliver(chunk);
         QCOMPARE(f.port.awaited, c.awaited);
+        QList<int> within(c.awaited.size(), 0);
+        within[0] = LinkEngine::kSendHoldMs;
+        QCOMPARE(f.port.awaitedWithin, within);
         QVERIFY2(f.engine.awaitingReply() != c.completed, c.name);
     }
 }

@@ -94,7 +94,11 @@ class FakePort : public SerialPort {
     QString errorString() const override { return error_; }
     bool failureReported() const override { return failuresReported; }
     // The counts the reader said it would wait for; the fake announces every arrival anyway.
-    void awaitBytes(int count) override { awaited.append(count); }
+    void awaitBytes(int count, int atMostMs = 0) override {
+        awaited.append(count);
+        awaitedWithin.append(atMostMs);
+    }
+    QList<int> awaitedWithin;
     QList<int> awaited;
     // The device is gone: the port reports it once and fails quietly from then on.
     void loseDevice(const QString& message) {
