@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
