@@ -414,6 +414,12 @@ void LinkEngine::handleException() {
 }
 
 void LinkEngine::TimerWaitAnswTimer() {
+    // Bytes the port held back came before the time-out and are looked at first, as they would
+    // have been had each arrival been announced: they may be the whole reply, or restart the
+    // time-out as any arrival does when it changes its interval.
+    const int interval = timerWaitAnsw_->interval();
+    if (port_->releaseHold() && (!awaitingReply_ || timerWaitAnsw_->interval() != interval))
+        return;
     ExchangeScope scope(exchangeDepth_, [this] { flushNotices(); });
     const quint64 sendsBefore = sends_;
     timerWaitAnsw_->setEnabled(false);

@@ -339,6 +339,13 @@ void QtSerialPort::holdElapsed() {
         port_.waitForReadyRead(0);
 }
 
+bool QtSerialPort::releaseHold() {
+    if (!holding_)
+        return false;
+    holdElapsed();
+    return true;
+}
+
 void QtSerialPort::endHold() {
     if (!holding_)
         return;

@@ -34,6 +34,7 @@ class QtSerialPort : public SerialPort {
     int peekChar(int n) override;
     bool getBlock(quint8* buffer, int count) override;
     void awaitBytes(int count, int atMostMs = 0) override;
+    bool releaseHold() override;
     QString errorString() const override { return error_; }
     bool failureReported() const override { return lost_ && quietFailure_; }
 

@@ -49,6 +49,9 @@ class SerialPort : public QObject {
         Q_UNUSED(count);
         Q_UNUSED(atMostMs);
     }
+    // Ends a hold at once and raises triggerAvail for whatever is waiting by now. False when no
+    // hold was on.
+    virtual bool releaseHold() { return false; }
 
     virtual QString errorString() const = 0;
     // The last failure was the port being gone again, already reported once through

@@ -110,6 +110,7 @@ class EngineTest : public QObject {
     void noiseDoesNotKeepTheExceptionLength();
     void lostDeviceIsReportedOnce();
     void portHoldsOnlyUntilTheEngineDecides();
+    void timeOutLooksAtHeldBytesFirst();
 };
 
 void EngineTest::completesOnlyAtAwaitedLength_data() {
@@ -747,6 +748,44 @@ void EngineTest::portHoldsOnlyUntilTheEngineDecides() {
         within[0] = LinkEngine::kSendHoldMs;
         QCOMPARE(f.port.awaitedWithin, within);
         QVERIFY2(f.engine.awaitingReply() != c.completed, c.name);
+    }
+}
+
+// A port that holds its announcements may still have the reply, or part of it, waiting when the
+// time-out fires (the command line sets time-outs from 100 ms). Those bytes came in time: the
+// engine looks at them first, and only a reply that is still missing then is a time-out.
+void EngineTest::timeOutLooksAtHeldBytesFirst() {
+    const QByteArray block =
+        replies::withCrc(QByteArray::fromHex("010374") + QByteArray(116, '\0'));
+    const struct {
+        const char* name;
+        QByteArray held;
+        int timeoutMs;
+        bool timedOut;   // at the first time-out
+        bool exception;  // an exception reply was taken
+        int handled;
+    } cases[] = {
+        {"exception reply", QByteArray::fromHex("018302c0f1"), 150, false, true, 0},
+        {"whole reply", block, 150, false, false, 1},
+        {"nothing", {}, 150, true, false, 0},
+        {"part of the reply, time-out restarted", block.left(40), 150, false, false, 0},
+        {"part of the reply, time-out unchanged", block.left(40), LinkEngine::kReplyTimeoutMs, true,
+         false, 0},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        QSignalSpy timedOut(&f.engine, &LinkEngine::timedOut);
+        QSignalSpy exception(&f.engine, &LinkEngine::exceptionReply);
+        f.readBlock();
+        f.engine.timerWaitAnsw()->setInterval(c.timeoutMs);
+        f.port.holding = true;
+        f.clock.advance(c.timeoutMs / 2);
+        f.port.arriveQuietly(c.held);
+        f.clock.advance(c.timeoutMs - c.timeoutMs / 2);
+        QVERIFY2(timedOut.size() == (c.timedOut ? 1 : 0), c.name);
+        QVERIFY2(exception.size() == (c.exception ? 1 : 0), c.name);
+        QVERIFY2(f.handled.size() == c.handled, c.name);
+        QVERIFY2(!f.port.holding, c.name);
     }
 }
 

@@ -74,6 +74,7 @@ class FakePort : public SerialPort {
         return true;
     }
     bool flushInBuffer() override {
+        holding = false;
         if (checkFail())
             return false;
         ++inFlushes;
@@ -85,6 +86,7 @@ class FakePort : public SerialPort {
         return (n >= 1 && n <= input_.size()) ? quint8(input_.at(n - 1)) : -1;
     }
     bool getBlock(quint8* buffer, int count) override {
+        holding = false;
         if (failReads || count > input_.size())
             return false;
         std::copy(input_.begin(), input_.begin() + count, reinterpret_cast<char*>(buffer));
@@ -93,6 +95,16 @@ class FakePort : public SerialPort {
     }
     QString errorString() const override { return error_; }
     bool failureReported() const override { return failuresReported; }
+    // A hold as QtSerialPort keeps one: a test sets it and lets bytes arriveQuietly.
+    bool holding = false;
+    bool releaseHold() override {
+        if (!holding)
+            return false;
+        holding = false;
+        if (!input_.isEmpty())
+            raise();
+        return true;
+    }
     // The counts the reader said it would wait for; the fake announces every arrival anyway.
     void awaitBytes(int count, int atMostMs = 0) override {
         awaited.append(count);
