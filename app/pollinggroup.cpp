@@ -221,8 +221,8 @@ void PollingGroup::TimerAutoTimer() {
         return;
     }
     // Until the reply is in or given up, a tick would find it outstanding and skip, with the
-    // lamp already lit: nothing need wake the program for it. The engine's time-out bounds
-    // the hold should neither end it.
+    // lamp already lit: nothing need wake the program for it. Should neither end the hold, it
+    // lasts at most the engine's reply time-out.
     timerAuto_->holdTicks(engine_->timerWaitAnsw()->interval());
 }
 

@@ -232,11 +232,10 @@ void PollingGroupTest::ticksFindingTheReadOutstandingAreHeld() {
         int replyAfterMs;  // from the send at 100 ms; 0 for none
         QByteArray reply;
         qint64 nextSendAt;
-        int ticksBefore;  // ticks between the two sends
     } cases[] = {
-        {"reply over a period", 130, replies::measuredBlock(QList<float>(29, 1.0f)), 300, 0},
-        {"exception reply", 20, replies::exception(3, 2), 200, 0},
-        {"no reply", 0, {}, 3100, 0},
+        {"reply over a period", 130, replies::measuredBlock(QList<float>(29, 1.0f)), 300},
+        {"exception reply", 20, replies::exception(3, 2), 200},
+        {"no reply", 0, {}, 3100},
     };
     for (const auto& c : cases) {
         Group g;
@@ -254,10 +253,10 @@ void PollingGroupTest::ticksFindingTheReadOutstandingAreHeld() {
         }
         g.bench.clock.advance(sentAt + c.nextSendAt - 100 - g.bench.clock.nowMs() - 1);
         QVERIFY2(g.bench.port.written.isEmpty(), c.name);
-        QCOMPARE(ticks.size(), c.ticksBefore);
+        QCOMPARE(ticks.size(), 0);  // no tick between the two sends
         g.bench.clock.advance(1);
         QVERIFY2(g.bench.takeWritten().size() == 1, c.name);
-        QCOMPARE(ticks.size(), c.ticksBefore + 1);
+        QCOMPARE(ticks.size(), 1);
     }
 }
 

@@ -49,10 +49,7 @@ class StatusLampTest : public QObject {
 
 void StatusLampTest::copiesLookAsPaintedDirectly() {
     Beside b;
-    QWidget& window = b.window;
-    StatusLamp* lamp = b.lamp;
-    DirectLamp* direct = b.direct;
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&b.window));
     struct Look {
         const char* skin;
         bool lit;
@@ -72,14 +69,14 @@ void StatusLampTest::copiesLookAsPaintedDirectly() {
     for (const Look& look : looks) {
         QVERIFY(ApplySkin(QString::fromLatin1(look.skin)));
         QCoreApplication::processEvents();  // widgets take a new palette from events
-        lamp->setLit(look.lit);
-        lamp->setLitColor(look.litColour);
-        lamp->setUnlitColor(look.unlit);
-        direct->lit = look.lit;
-        direct->fill = look.lit ? look.litColour : look.unlit;
-        const QImage all = window.grab().toImage();
-        const QImage mine = all.copy(lamp->geometry());
-        const QImage theirs = all.copy(direct->geometry());
+        b.lamp->setLit(look.lit);
+        b.lamp->setLitColor(look.litColour);
+        b.lamp->setUnlitColor(look.unlit);
+        b.direct->lit = look.lit;
+        b.direct->fill = look.lit ? look.litColour : look.unlit;
+        const QImage all = b.window.grab().toImage();
+        const QImage mine = all.copy(b.lamp->geometry());
+        const QImage theirs = all.copy(b.direct->geometry());
         QVERIFY2(mine == theirs, look.skin);
         // A lamp that does not look the same as its surroundings: the test compares something.
         QVERIFY(mine.pixel(8, 8) != mine.pixel(0, 0));
@@ -106,57 +103,54 @@ struct PaintCounter : QObject {
 // time, which the same pass paints.
 void StatusLampTest::heldLampPaintsOnlyAChangedLook() {
     Beside b;
-    QWidget& window = b.window;
-    StatusLamp* lamp = b.lamp;
-    DirectLamp* neighbour = b.direct;
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&b.window));
     PaintCounter lampPaints;
     PaintCounter neighbourPaints;
-    lamp->installEventFilter(&lampPaints);
-    neighbour->installEventFilter(&neighbourPaints);
+    b.lamp->installEventFilter(&lampPaints);
+    b.direct->installEventFilter(&neighbourPaints);
     auto settle = [&] {
         const int before = neighbourPaints.paints;
-        neighbour->update();
+        b.direct->update();
         QTRY_VERIFY(neighbourPaints.paints > before);
     };
     settle();
     const int dark = lampPaints.paints;
 
-    lamp->holdPainting(true);
-    lamp->setLit(true);
+    b.lamp->holdPainting(true);
+    b.lamp->setLit(true);
     settle();
     QCOMPARE(lampPaints.paints, dark);  // lit, but held
-    lamp->setLit(false);
-    lamp->holdPainting(false);
+    b.lamp->setLit(false);
+    b.lamp->holdPainting(false);
     settle();
     QCOMPARE(lampPaints.paints, dark);  // dark again, as painted
 
     // As a reply does: the hold ends while the lamp is still lit, and it goes dark before the
     // event loop is reached.
-    lamp->holdPainting(true);
-    lamp->setLit(true);
-    lamp->holdPainting(false);
-    lamp->setLit(false);
+    b.lamp->holdPainting(true);
+    b.lamp->setLit(true);
+    b.lamp->holdPainting(false);
+    b.lamp->setLit(false);
     settle();
     QCOMPARE(lampPaints.paints, dark);
 
-    lamp->holdPainting(true);
-    lamp->setLit(true);
-    lamp->holdPainting(false);
+    b.lamp->holdPainting(true);
+    b.lamp->setLit(true);
+    b.lamp->holdPainting(false);
     settle();
     QCOMPARE(lampPaints.paints, dark + 1);
-    const QImage lit = window.grab().toImage().copy(lamp->geometry());
+    const QImage lit = b.window.grab().toImage().copy(b.lamp->geometry());
 
     // Another colour while held is a changed look too.
-    lamp->holdPainting(true);
-    lamp->setLitColor(Qt::red);
-    lamp->holdPainting(false);
+    b.lamp->holdPainting(true);
+    b.lamp->setLitColor(Qt::red);
+    b.lamp->holdPainting(false);
     settle();
     QCOMPARE(lampPaints.paints, dark + 3);  // one paint for the grab, one for the colour
-    QVERIFY(window.grab().toImage().copy(lamp->geometry()) != lit);
+    QVERIFY(b.window.grab().toImage().copy(b.lamp->geometry()) != lit);
 
     // Unheld, a change is painted at once.
-    lamp->setLit(false);
+    b.lamp->setLit(false);
     settle();
     QCOMPARE(lampPaints.paints, dark + 5);
 }
