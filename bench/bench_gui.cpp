@@ -22,9 +22,12 @@
 // event loop); the TForm1 child also installs Qt's translations as the program does.
 //
 // Meant for the real xcb platform under xvfb-run; it runs offscreen as well. It prints the
-// platform it ran on.
+// platform it ran on, and whether accessibility was active: with it on, every changed text is
+// also an accessibility event, but only when the program finds an accessibility bus, which
+// bench/with-accessibility-bus.sh starts (with xvfb-run) around it.
 #include <unistd.h>
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -249,6 +252,14 @@ int polling(const Options& o) {
         static_cast<long long>(replies), double(replies) / wall, s.total,
         static_cast<long long>(timeouts), s.crcErrors, messages);
     std::printf("  RSS at start %.1f MB, at end %.1f MB\n", rssStart, rssEnd);
+    // Without an accessibility bus (no session bus, or none launched) Qt keeps its bridge off
+    // whatever QT_LINUX_ACCESSIBILITY_ALWAYS_ON says, and the figures above are without it.
+    if (QAccessible::isActive())
+        std::printf("  accessibility active\n");
+    else
+        std::printf(
+            "  accessibility not active (no accessibility bus: run under "
+            "bench/with-accessibility-bus.sh)\n");
     if (o.census) {
         qApp->removeEventFilter(&census);
         census.print(wall);
