@@ -488,7 +488,7 @@ void TForm1::wireLinkGroup(int selector) {
             portSettings_->ComboBoxBaudChange(g->baud()->currentText());
             showPortSettings();
         });
-        connect(g->parity(), &QComboBox::currentIndexChanged, this, [this, g](int item) {
+        connect(g->parity(), &QComboBox::currentIndexChanged, this, [this](int item) {
             if (syncing_ || item < 0)
                 return;
             portSettings_->ComboBoxParChange(item);

@@ -84,7 +84,7 @@ PlainGlyphs::PlainGlyphs(const QFont& font) : raw_(QRawFont::fromFont(font)) {
     // Characters the font itself lacks are drawn from another font by the layout: they stay out.
     QString present;
     for (std::size_t i = 0; i < kCharacters.size(); ++i) {
-        const QString c(QChar(kCharacters[i]));
+        const QString c = QChar(kCharacters[i]);
         const QList<quint32> g = raw_.glyphIndexesForString(c);
         if (g.size() != 1 || g.first() == 0)
             continue;
