@@ -45,9 +45,24 @@ run_suite() {
 
 run_suite build/test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+
+# The sanitizer build uses clang where it is installed (deps.sh installs it for the fuzz
+# targets): the optimised build above is GCC's, as Debian builds the package, so the tree is
+# compiled by both, each with its own warnings as errors. Clang also builds it in less than half
+# the time: it reads a precompiled header lazily, where GCC loads all of its ~250 MB into every
+# compilation of a test.
+sanitize_compiler=()
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  sanitize_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+if [ -f build/sanitize/CMakeCache.txt ]; then
+  want=$([ ${#sanitize_compiler[@]} -gt 0 ] && echo clang++ || echo c++)
+  grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$want\$\|^CMAKE_CXX_COMPILER:[A-Z]*=$want\$" \
+    build/sanitize/CMakeCache.txt || rm -rf build/sanitize
+fi
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DTERVEX_SANITIZE=ON
+  run_suite build/sanitize "${sanitize_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DTERVEX_SANITIZE=ON
 
 # The Debian package, made from the release build above (the tests install nothing): its file
 # list, its dependencies (computed from the binaries), the menu entry, lintian without errors,
