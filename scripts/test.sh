@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite twice: an optimised build with warnings as
-# errors (which is also the release build), and a debug build with the address and
-# undefined-behaviour sanitizers. Then each fuzz target runs for 20 s (scripts/fuzz.sh; a fault
-# found fails the run).
+# errors (which is also the release build, GCC), and a debug build with the address and
+# undefined-behaviour sanitizers (clang where installed). Then each fuzz target runs for 20 s
+# (scripts/fuzz.sh; a fault found fails the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -35,16 +35,19 @@ fi
 # many run at once as there are cores.
 run_suite() {
   local dir=$1; shift
-  echo "== build $dir"
+  echo "== build $dir (at ${SECONDS} s)"
   fresh_ninja_dir "$dir"
   cmake -S . -B "$dir" -G Ninja -DTERVEX_WERROR=ON "${link_flags[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  echo "== tests $dir"
+  echo "== tests $dir (at ${SECONDS} s)"
   (cd "$dir" && ctest --output-on-failure -j"$((jobs * 2))") || fail=1
 }
 
+# The optimised build compiles the libraries in batches (TERVEX_UNITY) and leaves the
+# benchmarks to the sanitizer build, which compiles every file on its own and so also finds an
+# include that a batch would have supplied.
 run_suite build/test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DTERVEX_UNITY=ON -DTERVEX_BENCH=OFF
 
 # The sanitizer build uses clang where it is installed (deps.sh installs it for the fuzz
 # targets): the optimised build above is GCC's, as Debian builds the package, so the tree is
@@ -62,14 +65,15 @@ if [ -f build/sanitize/CMakeCache.txt ]; then
 fi
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize "${sanitize_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DTERVEX_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DTERVEX_SANITIZE=ON -DTERVEX_UNITY=OFF \
+  -DTERVEX_BENCH=ON
 
 # The Debian package, made from the release build above (the tests install nothing): its file
 # list, its dependencies (computed from the binaries), the menu entry, lintian without errors,
 # and the programs run from a tree unpacked with dpkg -x.
 package_stage() {
   local dir=build/test
-  echo "== package $dir"
+  echo "== package $dir (at ${SECONDS} s)"
   rm -f "$dir"/tervex_*.deb
   cmake --build "$dir" -j"$jobs" --target package || return 1
   local deb
@@ -103,7 +107,8 @@ package_stage() {
 }
 package_stage || fail=1
 
-echo "== fuzz"
+echo "== fuzz (at ${SECONDS} s)"
 bash scripts/fuzz.sh 20 || fail=1
 
+echo "== done in ${SECONDS} s"
 exit $fail
