@@ -16,10 +16,14 @@ git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror || fail
 echo "== translations check"
 bash scripts/check-translations.sh || fail=1
 
-# A build directory made by another generator is made anew: CMake cannot switch in place.
+# A build directory made by another generator or C++ compiler (named as on the command line,
+# c++ when none is) is made anew: CMake cannot switch in place.
 fresh_ninja_dir() {
-  if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$1/CMakeCache.txt"; then
-    rm -rf "$1"
+  local dir=$1 cxx=$2
+  [ -f "$dir/CMakeCache.txt" ] || return 0
+  if ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt" ||
+     ! grep -Eq "^CMAKE_CXX_COMPILER:[A-Z]+=(.*/)?${cxx//+/\\+}\$" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
   fi
 }
 
@@ -35,8 +39,12 @@ fi
 # many run at once as there are cores.
 run_suite() {
   local dir=$1; shift
+  local cxx=c++ arg
+  for arg in "$@"; do
+    [[ $arg == -DCMAKE_CXX_COMPILER=* ]] && cxx=${arg#*=}
+  done
   echo "== build $dir (at ${SECONDS} s)"
-  fresh_ninja_dir "$dir"
+  fresh_ninja_dir "$dir" "$cxx"
   cmake -S . -B "$dir" -G Ninja -DTERVEX_WERROR=ON "${link_flags[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== tests $dir (at ${SECONDS} s)"
@@ -57,11 +65,6 @@ run_suite build/test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -
 sanitize_compiler=()
 if command -v clang >/dev/null && command -v clang++ >/dev/null; then
   sanitize_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-fi
-if [ -f build/sanitize/CMakeCache.txt ]; then
-  want=$([ ${#sanitize_compiler[@]} -gt 0 ] && echo clang++ || echo c++)
-  grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$want\$\|^CMAKE_CXX_COMPILER:[A-Z]*=$want\$" \
-    build/sanitize/CMakeCache.txt || rm -rf build/sanitize
 fi
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize "${sanitize_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
